@@ -1,0 +1,166 @@
+#pragma once
+// The I2C bus driver: a bit-banging master on a PC parallel port, through a signal map.
+
+#include "platform/PortIo.h"
+#include "platform/Services.h"
+#include "platform/SignalMap.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+class QTimer;
+
+namespace kestrin::bus {
+
+/// The port choice: the first to fourth parallel port the system lists, or a typed address.
+enum class TLptType : std::uint8_t { tlLPT1 = 0, tlLPT2 = 1, tlLPT3 = 2, tlLPT4 = 3, tlUserDefined = 4 };
+
+/// A command word: one byte on the bus with its conditions.
+using TBusCmd = std::uint16_t;
+inline constexpr TBusCmd bcStart = 0x0100;
+inline constexpr TBusCmd bcRead = 0x0200;
+inline constexpr TBusCmd bcAck = 0x0400;
+inline constexpr TBusCmd bcStop = 0x0800;
+
+/// The services the driver borrows from its owner; all must outlive the driver.
+struct TPI2CServices {
+    platform::PortIo& port;
+    platform::TickCounter& ticks;
+    platform::Beeper& beeper;
+    platform::MessagePump& pump;
+};
+
+/// The status texts of the bus check.
+inline constexpr const char* kBusOkText = "I2C ok.";
+inline constexpr const char* kBusErrorText = "I2C Error:";
+inline constexpr const char* kSdaLowText = "SDA low ";
+inline constexpr const char* kSclLowText = "SCL low ";
+
+class TPI2C : public QObject {
+    Q_OBJECT
+
+public:
+    /// Calibrates the delay (blocking for at least 300 ms on a real clock), starts the 1 ms
+    /// poll timer, takes the default map and writes 0xFF to BaseAdr+0 and BaseAdr+2.
+    explicit TPI2C(TPI2CServices services, QObject* owner = nullptr);
+    /// Stops the timer first, then releases both lines.
+    ~TPI2C() override;
+
+    TPI2C(const TPI2C&) = delete;
+    TPI2C& operator=(const TPI2C&) = delete;
+
+    // Port choice and registers.
+    std::uint16_t GetLptBase(std::uint8_t index) const;
+    std::uint8_t FindLptIndex(std::uint16_t adr) const;
+    TLptType Port() const { return port_; }
+    void SetPort(TLptType value);
+    std::int16_t PortAdr() const { return portAdr_; }
+    void SetPortAdr(std::int16_t value);
+    std::uint8_t ReadPort0();
+    std::uint8_t ReadPort2();
+    void SetPortValue0(std::uint8_t value);
+    void SetPortValue2(std::uint8_t value);
+    std::uint8_t PortValue0() { return ReadPort0(); }
+    std::uint8_t PortValue2() { return ReadPort2(); }
+    /// Re-resolves a stored LPT choice against this machine's table, as after loading.
+    void AfterLoad();
+
+    // Plain properties: writing one only stores it.
+    std::function<void(TPI2C* sender)> OnPoll;
+    platform::StatusLabel* ErrorLabel() const { return errorLabel_; }
+    void SetErrorLabel(platform::StatusLabel* label) { errorLabel_ = label; }
+    std::int32_t DelayCount() const { return delayCount_; }
+    void SetDelayCount(std::int32_t value) { delayCount_ = value; }
+    std::int16_t BeepCount() const { return beepCount_; }
+    void SetBeepCount(std::int16_t value) { beepCount_ = value; }
+    std::uint8_t InitialPortValue0() const { return initialPortValue0_; }
+    void SetInitialPortValue0(std::uint8_t value) { initialPortValue0_ = value; }
+    std::uint8_t InitialPortValue2() const { return initialPortValue2_; }
+    void SetInitialPortValue2(std::uint8_t value) { initialPortValue2_ = value; }
+
+    // The signal map, as a whole and entry by entry.
+    const platform::SignalMap& SignalMap() const { return map_; }
+    void SetSignalMap(const platform::SignalMap& map) { map_ = map; }
+
+#define KESTRIN_LINE_ENTRY_PROPERTIES(Name, Field)                                                  \
+    std::uint16_t Name##PortAdr() const { return map_.Field.PortAdr; }                              \
+    void Set##Name##PortAdr(std::uint16_t v) { map_.Field.PortAdr = v; }                            \
+    std::uint8_t Name##Mask() const { return map_.Field.Mask; }                                     \
+    void Set##Name##Mask(std::uint8_t v) { map_.Field.Mask = v; }                                   \
+    bool Name##Inverted() const { return map_.Field.Inverted; }                                     \
+    void Set##Name##Inverted(bool v) { map_.Field.Inverted = v; }
+    KESTRIN_LINE_ENTRY_PROPERTIES(SclIn, SclIn)
+    KESTRIN_LINE_ENTRY_PROPERTIES(SclOut, SclOut)
+    KESTRIN_LINE_ENTRY_PROPERTIES(SdaIn, SdaIn)
+    KESTRIN_LINE_ENTRY_PROPERTIES(SdaOut, SdaOut)
+    KESTRIN_LINE_ENTRY_PROPERTIES(ChargePump, ChargePump)
+#undef KESTRIN_LINE_ENTRY_PROPERTIES
+
+    // Timing.
+    void CalibrateDelay();
+    /// Hands back the empty and the full loop's duration in ms for `count` outer rounds.
+    void MeasureLoops(std::uint32_t count, std::uint32_t& tEmpty, std::uint32_t& tFull);
+    void ChargePumpTick();
+    void BusDelay();
+
+    // Line operations.
+    void SdaHigh();
+    void SdaLow();
+    void SclHigh();
+    void SclLow();
+    bool ReadSda();
+    bool ReadScl();
+
+    // Bus-level operations.
+    void CancelTransfer() { busActive_ = false; }
+    bool CheckBus();
+    void StartCondition();
+    void StopCondition();
+    bool SendByte(std::uint8_t value);
+    std::uint8_t ReceiveByte(bool last);
+
+    // Transfers. True means the address that opens the data phase was acknowledged. A count
+    // larger than the span is refused (false, no bus traffic).
+    bool WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
+                    std::span<const std::uint8_t> data);
+    bool WriteBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
+                      std::span<const std::uint8_t> data);
+    bool ReadBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
+                   std::span<std::uint8_t> data);
+    bool ReadBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
+                     std::span<std::uint8_t> data);
+    /// Runs a list of command words; the outcome is in `results`. A count larger than either
+    /// span is refused and leaves `results` untouched.
+    void ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,
+                         std::span<TBusCmd> results);
+    bool ProbeAddress(std::uint8_t adr);
+
+    /// True while a transfer may wait for a stretched clock and sample acknowledges.
+    bool BusActive() const { return busActive_; }
+
+private:
+    std::uint16_t Register(std::uint16_t offset) const;
+    void WriteLine(const platform::LineEntry& entry, bool high);
+    bool SampleLine(const platform::LineEntry& entry);
+    bool BeginTransfer();
+    void ReadPhase(std::uint8_t adr, std::int16_t count, std::span<std::uint8_t> data,
+                   bool& result);
+
+    TPI2CServices services_;
+    TLptType port_ = TLptType::tlLPT1;
+    std::int16_t portAdr_ = 0;
+    bool busActive_ = false;
+    platform::StatusLabel* errorLabel_ = nullptr;
+    std::int32_t delayCount_ = 0;
+    std::int16_t beepCount_ = 0;
+    std::uint8_t initialPortValue0_ = 0xFF;
+    std::uint8_t initialPortValue2_ = 0xFF;
+    platform::SignalMap map_ = platform::kDefaultSignalMap;
+    std::unique_ptr<QTimer> pollTimer_;
+};
+
+} // namespace kestrin::bus

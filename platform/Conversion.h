@@ -1,0 +1,33 @@
+#pragma once
+// Number conversions with the toolkit's rules, and the error they raise.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kestrin::platform {
+
+/// A typed number that does not convert; carries the text the toolkit shows for it.
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(std::string_view converted)
+        : std::runtime_error("'" + std::string(converted) + "' is not a valid integer value") {}
+};
+
+/// A 32-bit whole number: leading blanks, an optional sign, decimal digits, or hex after "$"
+/// or "0x". Hex values up to FFFFFFFF wrap into the signed range; decimal ones must fit.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
+
+/// As TryStrToInt, raising ConversionError naming the text.
+std::int32_t StrToInt(std::string_view text);
+
+/// A hex value typed by the user: "$0" is put in front, so "" gives 0 and "G1" raises
+/// ConversionError naming "$0G1".
+std::int32_t HexTextToInt(std::string_view text);
+
+/// Upper-case hex with exactly `digits` digits (the low 4 × digits bits).
+std::string IntToHex(std::uint32_t value, int digits);
+
+} // namespace kestrin::platform

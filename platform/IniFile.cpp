@@ -1,0 +1,245 @@
+#include "platform/IniFile.h"
+
+#include "platform/Conversion.h"
+
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace kestrin::platform {
+
+namespace {
+
+constexpr std::size_t kMaxValueLength = 255;
+
+std::string_view Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool pending = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current.push_back(c);
+            pending = true;
+        }
+    }
+    if (pending) lines.push_back(std::move(current));
+    return lines;
+}
+
+IniLine Classify(const std::string& raw, int number, const std::string& section) {
+    IniLine line;
+    line.number = number;
+    line.text = raw;
+    line.section = section;
+    const std::string_view t = Trim(raw);
+    if (t.empty()) {
+        line.kind = IniLine::Kind::Blank;
+    } else if (t.front() == ';' || t.front() == '#') {
+        line.kind = IniLine::Kind::Comment;
+    } else if (t.front() == '[') {
+        const auto close = t.find(']');
+        if (close == std::string_view::npos) {
+            line.kind = IniLine::Kind::Invalid;
+        } else {
+            line.kind = IniLine::Kind::Section;
+            line.section = std::string(Trim(t.substr(1, close - 1)));
+        }
+    } else if (const auto eq = t.find('='); eq != std::string_view::npos) {
+        line.kind = IniLine::Kind::Value;
+        line.key = std::string(Trim(t.substr(0, eq)));
+        line.value = std::string(Trim(t.substr(eq + 1)));
+    } else {
+        line.kind = IniLine::Kind::Invalid;
+    }
+    return line;
+}
+
+std::vector<IniLine> ParseLines(const std::vector<std::string>& raw) {
+    std::vector<IniLine> out;
+    out.reserve(raw.size());
+    std::string section;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        IniLine line = Classify(raw[i], static_cast<int>(i + 1), section);
+        if (line.kind == IniLine::Kind::Section) section = line.section;
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+} // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (std::tolower(x) != std::tolower(y)) return false;
+    }
+    return true;
+}
+
+std::vector<IniLine> ParseIni(std::string_view text) { return ParseLines(SplitLines(text)); }
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::vector<std::string> IniFile::LoadLines() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path_, ec)) return {};
+        throw SettingsFileError("Cannot read the settings file " + path_.string() + ": " +
+                                std::strerror(errno));
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return SplitLines(buffer.str());
+}
+
+void IniFile::StoreLines(const std::vector<std::string>& lines) {
+    const QString name = QString::fromStdString(path_.string());
+    // Renaming over a read-only file would succeed, so its protection is honoured here; the
+    // mode bits count too, since root passes every access check.
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0 &&
+        (::access(path_.c_str(), W_OK) != 0 || (info.st_mode & S_IWUSR) == 0)) {
+        throw SettingsFileError("Cannot write the settings file " + path_.string() +
+                                ": the file is read-only");
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw SettingsFileError("Cannot write the settings file " + path_.string() + ": " +
+                                file.errorString().toStdString());
+    }
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        throw SettingsFileError("Cannot write the settings file " + path_.string() + ": " +
+                                file.errorString().toStdString());
+    }
+}
+
+std::optional<std::string> IniFile::Lookup(std::string_view section, std::string_view key) const {
+    bool inSection = false;
+    for (const IniLine& line : ParseLines(LoadLines())) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = SameName(line.section, section);
+        } else if (inSection && line.kind == IniLine::Kind::Value && SameName(line.key, key)) {
+            return line.value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    std::string value = Lookup(section, key).value_or(std::string(defaultValue));
+    if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
+    return value;
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const {
+    const auto text = Lookup(section, key);
+    if (!text) return defaultValue;
+    return TryStrToInt(*text).value_or(defaultValue);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::SectionExists(std::string_view section) const {
+    for (const IniLine& line : ParseLines(LoadLines())) {
+        if (line.kind == IniLine::Kind::Section && SameName(line.section, section)) return true;
+    }
+    return false;
+}
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return Lookup(section, key).has_value();
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::vector<std::string> raw = LoadLines();
+    const std::vector<IniLine> lines = ParseLines(raw);
+    const std::string entry = std::string(key) + "=" + std::string(value);
+
+    std::optional<std::size_t> lastInSection; // where a new key goes: after the last non-blank
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const IniLine& line = lines[i];
+        if (line.kind == IniLine::Kind::Section) {
+            if (inSection) break; // only the first section of that name counts
+            inSection = SameName(line.section, section);
+            if (inSection) lastInSection = i;
+            continue;
+        }
+        if (!inSection) continue;
+        if (line.kind == IniLine::Kind::Value && SameName(line.key, key)) {
+            raw[i] = entry;
+            StoreLines(raw);
+            return;
+        }
+        if (line.kind != IniLine::Kind::Blank) lastInSection = i;
+    }
+    if (lastInSection) {
+        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(*lastInSection + 1), entry);
+    } else {
+        if (!raw.empty() && !Trim(raw.back()).empty()) raw.emplace_back();
+        raw.push_back("[" + std::string(section) + "]");
+        raw.push_back(entry);
+    }
+    StoreLines(raw);
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::EraseSection(std::string_view section) {
+    std::vector<std::string> raw = LoadLines();
+    const std::vector<IniLine> lines = ParseLines(raw);
+    std::vector<std::string> kept;
+    kept.reserve(raw.size());
+    bool erasing = false;
+    bool changed = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == IniLine::Kind::Section) erasing = SameName(lines[i].section, section);
+        if (erasing) {
+            changed = true;
+            continue;
+        }
+        kept.push_back(raw[i]);
+    }
+    if (changed) StoreLines(kept);
+}
+
+} // namespace kestrin::platform

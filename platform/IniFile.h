@@ -1,0 +1,68 @@
+#pragma once
+// The settings file object: INI sections and keys with the Windows profile semantics.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin::platform {
+
+/// A settings file that could not be read or replaced; the text names the file.
+class SettingsFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One line of an INI text as the parser sees it, for readers that report line numbers.
+struct IniLine {
+    enum class Kind { Blank, Comment, Section, Value, Invalid };
+    Kind kind = Kind::Blank;
+    int number = 0;      ///< 1-based line number
+    std::string section; ///< for Section: the name; for Value: the section it stands in
+    std::string key;
+    std::string value;
+    std::string text; ///< the line as it stands, without its line end
+};
+
+/// Splits an INI text into lines (CR, LF or CR LF). Names and values are trimmed of blanks.
+std::vector<IniLine> ParseIni(std::string_view text);
+
+/// ASCII case-insensitive equality, as section and key names compare.
+bool SameName(std::string_view a, std::string_view b);
+
+/// Every read reads the file; every write updates it at once, keeps every other line and
+/// replaces the file atomically. A missing file reads as empty and is created by a write.
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+
+    const std::filesystem::path& FileName() const { return path_; }
+
+    /// At most 255 characters, as the profile API returns them; the default for an absent key.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    /// Decimal, or hex after "0x" or "$"; a value that is no number gives the default.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    void EraseSection(std::string_view section);
+
+private:
+    std::optional<std::string> Lookup(std::string_view section, std::string_view key) const;
+    std::vector<std::string> LoadLines() const;
+    void StoreLines(const std::vector<std::string>& lines);
+
+    std::filesystem::path path_;
+};
+
+} // namespace kestrin::platform

@@ -1,0 +1,28 @@
+#pragma once
+// Application-modal message boxes and file dialogs, behind one service that tests replace.
+
+#include <optional>
+#include <string>
+
+namespace kestrin::platform {
+
+struct FileDialogOptions {
+    std::string filter;           ///< "I2C files [*.iic]|*.iic|All files [*.*]|*.*" form
+    std::string defaultExtension; ///< added to a chosen name that has none, without the dot
+    std::string fileName;         ///< preset name; empty keeps what the dialog showed last
+};
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+
+    /// An error or notice with an OK button and no icon.
+    virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+    /// Yes and No; true for Yes.
+    virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
+    /// The chosen path, or nothing when the dialog was cancelled.
+    virtual std::optional<std::string> GetOpenFileName(const FileDialogOptions& options) = 0;
+    virtual std::optional<std::string> GetSaveFileName(const FileDialogOptions& options) = 0;
+};
+
+} // namespace kestrin::platform

@@ -1,0 +1,59 @@
+#include "platform/Conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using kestrin::platform::ConversionError;
+using kestrin::platform::HexTextToInt;
+using kestrin::platform::IntToHex;
+using kestrin::platform::TryStrToInt;
+
+namespace {
+
+struct IntCase {
+    const char* text;
+    std::optional<std::int32_t> expected;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class StrToIntCases : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(StrToIntCases, ConvertsLikeTheToolkit) {
+    const IntCase& c = GetParam();
+    EXPECT_EQ(TryStrToInt(c.text), c.expected) << "text: '" << c.text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrToIntCases,
+    ::testing::Values(IntCase{"500", 500}, IntCase{"  42", 42}, IntCase{"$10", 16},
+                      IntCase{"0x1F", 31}, IntCase{"0X1f", 31}, IntCase{"-2", -2},
+                      IntCase{"2147483647", 2147483647}, IntCase{"2147483648", std::nullopt},
+                      IntCase{"-2147483648", INT32_MIN}, IntCase{"$FFFFFFFF", -1},
+                      IntCase{"$100000000", std::nullopt}, IntCase{"", std::nullopt},
+                      IntCase{"$", std::nullopt}, IntCase{"12 ", std::nullopt},
+                      IntCase{"yes", std::nullopt}, IntCase{"1.5", std::nullopt}));
+
+TEST(HexTextToInt, PrefixesDollarZeroAndNamesItInTheError) {
+    EXPECT_EQ(HexTextToInt(""), 0);
+    EXPECT_EQ(HexTextToInt("1ff"), 0x1FF);
+    EXPECT_EQ(HexTextToInt("000000ff"), 0xFF);
+    try {
+        HexTextToInt("G1");
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'$0G1' is not a valid integer value");
+    }
+    EXPECT_THROW(HexTextToInt(" 12"), ConversionError);
+    EXPECT_THROW(HexTextToInt("0x12"), ConversionError);
+    EXPECT_THROW(HexTextToInt("123456789"), ConversionError);
+}
+
+TEST(IntToHex, PadsAndTruncatesToTheDigitCount) {
+    EXPECT_EQ(IntToHex(0x0A, 2), "0A");
+    EXPECT_EQ(IntToHex(0x378, 4), "0378");
+    EXPECT_EQ(IntToHex(0x1FF, 2), "FF");
+}
+
+} // namespace

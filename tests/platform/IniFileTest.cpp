@@ -1,0 +1,90 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+using kestrin::platform::IniFile;
+using kestrin::platform::SettingsFileError;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    std::filesystem::path Path() const { return std::filesystem::path(dir.path().toStdString()) / "k.ini"; }
+    void Put(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
+    std::string Get() const {
+        std::ifstream in(Path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("Settings", "Port", "LPT1"), "LPT1");
+    EXPECT_EQ(ini.ReadInteger("Settings", "BeepCount", 7), 7);
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+    ini.WriteString("Settings", "Port", "378");
+    EXPECT_EQ(Get(), "[Settings]\r\nPort=378\r\n");
+}
+
+TEST_F(IniFileTest, WritesKeepOtherLinesAndCommentsAndMatchNamesWithoutCase) {
+    Put("; my comment\n[settings]\nport=LPT2\n; inner\nBrake=Auto:\n\n[Other]\nA=1\n");
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("SETTINGS", "PORT", ""), "LPT2");
+    ini.WriteString("Settings", "Port", "LPT1");
+    ini.WriteInteger("Settings", "SendAll", 1);
+    ini.WriteString("New", "Key", "v");
+    EXPECT_EQ(Get(), "; my comment\r\n[settings]\r\nPort=LPT1\r\n; inner\r\nBrake=Auto:\r\n"
+                     "SendAll=1\r\n\r\n[Other]\r\nA=1\r\n\r\n[New]\r\nKey=v\r\n");
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansFollowTheValueConventions) {
+    Put("[S]\nA= 12\nB=0x1f\nC=$10\nD=yes\nE=2\nF=0x1\nG=0\n");
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadInteger("S", "A", -1), 12);
+    EXPECT_EQ(ini.ReadInteger("S", "B", -1), 31);
+    EXPECT_EQ(ini.ReadInteger("S", "C", -1), 16);
+    EXPECT_EQ(ini.ReadInteger("S", "D", -1), -1);
+    EXPECT_TRUE(ini.ReadBool("S", "E", false));
+    EXPECT_TRUE(ini.ReadBool("S", "F", false));
+    EXPECT_FALSE(ini.ReadBool("S", "G", true));
+    EXPECT_FALSE(ini.ReadBool("S", "D", false));
+}
+
+TEST_F(IniFileTest, EraseSectionRemovesOnlyThatSection) {
+    Put("[A]\nx=1\n[B]\ny=2\n[C]\nz=3\n");
+    IniFile ini(Path());
+    ini.EraseSection("b");
+    EXPECT_FALSE(ini.SectionExists("B"));
+    EXPECT_EQ(Get(), "[A]\r\nx=1\r\n[C]\r\nz=3\r\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsReportedByNameAndLeftAlone) {
+    Put("[S]\nA=1\n");
+    ::chmod(Path().c_str(), 0444);
+    IniFile ini(Path());
+    try {
+        ini.WriteString("S", "A", "2");
+        FAIL() << "no error";
+    } catch (const SettingsFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(Path().string()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Get(), "[S]\nA=1\n");
+}
+
+TEST_F(IniFileTest, LongValuesAreCutAt255Characters) {
+    IniFile ini(Path());
+    ini.WriteString("S", "A", std::string(300, 'x'));
+    EXPECT_EQ(ini.ReadString("S", "A", "").size(), 255u);
+}
+
+} // namespace
