@@ -1,0 +1,55 @@
+#pragma once
+// A message and dialog service that records what was shown and answers from a script.
+
+#include "platform/MessageService.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin::testing {
+
+class FakeMessageService final : public platform::MessageService {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+    };
+
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+        messages.push_back({text, caption});
+    }
+    bool Confirm(const std::string& text, const std::string& caption) override {
+        confirmations.push_back({text, caption});
+        if (confirmAnswers.empty()) return false;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions& options) override {
+        openDialogs.push_back(options);
+        return Next();
+    }
+    std::optional<std::string> GetSaveFileName(const platform::FileDialogOptions& options) override {
+        saveDialogs.push_back(options);
+        return Next();
+    }
+
+    std::vector<Shown> messages;
+    std::vector<Shown> confirmations;
+    std::vector<platform::FileDialogOptions> openDialogs;
+    std::vector<platform::FileDialogOptions> saveDialogs;
+    std::deque<bool> confirmAnswers;                      ///< Yes/No answers, in order; No when empty
+    std::deque<std::optional<std::string>> fileAnswers;   ///< chosen paths; cancel when empty
+
+private:
+    std::optional<std::string> Next() {
+        if (fileAnswers.empty()) return std::nullopt;
+        auto answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace kestrin::testing
