@@ -1,0 +1,12 @@
+#include "platform/WaitCursor.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace kestrin::platform {
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+} // namespace kestrin::platform

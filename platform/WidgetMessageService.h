@@ -1,0 +1,35 @@
+#pragma once
+// Message boxes and file dialogs on Qt widgets: the service the windows use in the program.
+
+#include "platform/MessageService.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kestrin::platform {
+
+/// Turns "I2C files [*.iic]|*.iic|All files [*.*]|*.*" into Qt's "name (patterns);;..." form.
+/// "*.*" becomes "*", since on this system a name need not have a dot.
+QString ToQtFileFilter(const std::string& filter);
+
+class WidgetMessageService final : public MessageService {
+public:
+    /// `parent` is the window the boxes are modal to; null makes them application-modal.
+    explicit WidgetMessageService(QWidget* parent = nullptr) : parent_(parent) {}
+
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
+    std::optional<std::string> GetOpenFileName(const FileDialogOptions& options) override;
+    std::optional<std::string> GetSaveFileName(const FileDialogOptions& options) override;
+
+private:
+    std::optional<std::string> RunFileDialog(const FileDialogOptions& options, bool save);
+
+    QWidget* parent_;
+    QString lastPath_; ///< what the dialogs showed last, offered when no name is preset
+};
+
+} // namespace kestrin::platform
