@@ -1,0 +1,424 @@
+#include "bus/TPI2C.h"
+
+#include "bus/BusDelay.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin::bus {
+
+namespace {
+
+// The calibration's outer counter lives in memory like the delay counter, so that the empty
+// and the full loop differ by the inner rounds alone.
+volatile std::uint32_t gOuterCounter = 0;
+
+constexpr std::uint16_t kSclWaitPumpAt = 30000;
+constexpr std::int32_t kCalibrationThresholdMs = 300;
+
+} // namespace
+
+TPI2C::TPI2C(TPI2CServices services, QObject* owner) : QObject(owner), services_(services) {
+    port_ = TLptType::tlLPT1;
+    portAdr_ = static_cast<std::int16_t>(GetLptBase(0));
+    busActive_ = false;
+    CalibrateDelay();
+
+    pollTimer_ = std::make_unique<QTimer>();
+    pollTimer_->setTimerType(Qt::PreciseTimer);
+    pollTimer_->setInterval(1);
+    connect(pollTimer_.get(), &QTimer::timeout, this, [this] { ChargePumpTick(); });
+    pollTimer_->start();
+
+    initialPortValue0_ = 0xFF;
+    initialPortValue2_ = 0xFF;
+    map_ = platform::kDefaultSignalMap;
+    SetPortValue0(initialPortValue0_);
+    SetPortValue2(initialPortValue2_);
+}
+
+TPI2C::~TPI2C() {
+    // The timer goes first so that no tick runs between the releases below.
+    pollTimer_.reset();
+    busActive_ = false;
+    SdaHigh();
+    SclHigh();
+}
+
+// ---- Port choice and registers -------------------------------------------------------------
+
+std::uint16_t TPI2C::GetLptBase(std::uint8_t index) const {
+    return index < 4 ? services_.port.GetLptBase(index) : 0;
+}
+
+std::uint8_t TPI2C::FindLptIndex(std::uint16_t adr) const {
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        if (GetLptBase(i) == adr) return i;
+    }
+    return static_cast<std::uint8_t>(TLptType::tlUserDefined);
+}
+
+void TPI2C::SetPort(TLptType value) {
+    if (value == port_) return;
+    port_ = value;
+    if (value != TLptType::tlUserDefined) {
+        portAdr_ = static_cast<std::int16_t>(GetLptBase(static_cast<std::uint8_t>(value)));
+    }
+}
+
+void TPI2C::SetPortAdr(std::int16_t value) {
+    portAdr_ = value;
+    port_ = static_cast<TLptType>(FindLptIndex(static_cast<std::uint16_t>(value)));
+}
+
+std::uint16_t TPI2C::Register(std::uint16_t offset) const {
+    // Port addresses are 16 bits wide; the sum wraps on purpose (0xFFFF + 2 is port 0x0001).
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(portAdr_) + offset);
+}
+
+std::uint8_t TPI2C::ReadPort0() { return portAdr_ != 0 ? services_.port.Read(Register(0)) : 0xFF; }
+
+std::uint8_t TPI2C::ReadPort2() { return portAdr_ != 0 ? services_.port.Read(Register(2)) : 0xFF; }
+
+void TPI2C::SetPortValue0(std::uint8_t value) {
+    if (portAdr_ != 0) services_.port.Write(Register(0), value);
+}
+
+void TPI2C::SetPortValue2(std::uint8_t value) {
+    if (portAdr_ != 0) services_.port.Write(Register(2), value);
+}
+
+void TPI2C::AfterLoad() {
+    if (port_ != TLptType::tlUserDefined) {
+        portAdr_ = static_cast<std::int16_t>(GetLptBase(static_cast<std::uint8_t>(port_)));
+    }
+    if (portAdr_ != 0) services_.port.Write(Register(0), 0xFF);
+}
+
+// ---- Register primitives -------------------------------------------------------------------
+
+void TPI2C::WriteLine(const platform::LineEntry& entry, bool high) {
+    // Without a port nothing may touch I/O ports 0 to 2.
+    if (portAdr_ == 0) return;
+    const std::uint16_t reg = Register(entry.PortAdr);
+    // Touch only the line's bits: the register's read-back value is the truth for the rest.
+    const std::uint8_t value = services_.port.Read(reg);
+    if (high != entry.Inverted) {
+        services_.port.Write(reg, static_cast<std::uint8_t>(value | entry.Mask));
+    } else {
+        services_.port.Write(reg, static_cast<std::uint8_t>(value & ~entry.Mask));
+    }
+}
+
+bool TPI2C::SampleLine(const platform::LineEntry& entry) {
+    // No port: nothing holds the lines up, so they count as low and the bus check says so.
+    if (portAdr_ == 0) return false;
+    const std::uint8_t value = services_.port.Read(Register(entry.PortAdr));
+    const bool raw = (value & entry.Mask) == entry.Mask;
+    return raw != entry.Inverted;
+}
+
+// ---- Timing ----------------------------------------------------------------------------------
+
+void TPI2C::BusDelay() {
+    // A negative count would mean 2^32 rounds and freeze the bus; it delays as 0.
+    DelayLoop(delayCount_ > 0 ? static_cast<std::uint32_t>(delayCount_) : 0u);
+}
+
+void TPI2C::MeasureLoops(std::uint32_t count, std::uint32_t& tEmpty, std::uint32_t& tFull) {
+    gOuterCounter = count;
+    const std::uint32_t t0 = services_.ticks.NowMs();
+    while (gOuterCounter != 0) {
+        gOuterCounter = gOuterCounter - 1;
+        DelayLoop(1);
+    }
+    tEmpty = services_.ticks.NowMs() - t0;
+
+    gOuterCounter = count;
+    const std::uint32_t t1 = services_.ticks.NowMs();
+    const auto inner = static_cast<std::uint32_t>(delayCount_ > 0 ? delayCount_ : 0);
+    while (gOuterCounter != 0) {
+        gOuterCounter = gOuterCounter - 1;
+        DelayLoop(inner);
+    }
+    tFull = services_.ticks.NowMs() - t1;
+}
+
+void TPI2C::CalibrateDelay() {
+    // N and X are 64-bit: a current CPU runs a round in well under a nanosecond, so N passes
+    // 2^30 and a 32-bit count would overflow on a slightly faster machine.
+    std::uint64_t n = 1;
+    std::uint32_t tEmpty = 0;
+    std::uint32_t tFull = 0;
+    do {
+        n *= 2;
+        delayCount_ = static_cast<std::int32_t>(std::nearbyint(std::sqrt(static_cast<double>(n))));
+        MeasureLoops(static_cast<std::uint32_t>(delayCount_), tEmpty, tFull);
+    } while (static_cast<std::int32_t>(tFull) <= kCalibrationThresholdMs && n < (1ull << 62));
+
+    std::int64_t elapsed = static_cast<std::int32_t>(tFull - tEmpty);
+    // A clock that did not advance between the loops leaves only the full loop's time.
+    if (elapsed <= 0) elapsed = static_cast<std::int32_t>(tFull) > 0 ? tFull : 1;
+    const std::int64_t x = elapsed * 1000;
+    const float y = static_cast<float>(x) / 5.0f;
+    const double rounds = std::nearbyint(static_cast<double>(n) / static_cast<double>(y));
+    delayCount_ = static_cast<std::int32_t>(std::min(rounds, 2147483646.0)) + 1;
+}
+
+void TPI2C::ChargePumpTick() {
+    if (map_.ChargePump.Mask != 0 && portAdr_ != 0) {
+        const std::uint16_t reg = Register(map_.ChargePump.PortAdr);
+        const std::uint8_t value = services_.port.Read(reg);
+        services_.port.Write(reg, static_cast<std::uint8_t>(value ^ map_.ChargePump.Mask));
+    }
+    if (OnPoll) OnPoll(this);
+}
+
+// ---- Line operations -----------------------------------------------------------------------
+
+void TPI2C::SdaHigh() {
+    WriteLine(map_.SdaOut, true);
+    BusDelay();
+}
+
+void TPI2C::SdaLow() {
+    WriteLine(map_.SdaOut, false);
+    BusDelay();
+}
+
+void TPI2C::SclLow() {
+    WriteLine(map_.SclOut, false);
+    BusDelay();
+}
+
+void TPI2C::SclHigh() {
+    WriteLine(map_.SclOut, true);
+    if (portAdr_ == 0) return; // no line to wait for
+    // A device may stretch the clock: wait without limit, serving the window now and then so
+    // that Cancel can end the wait. The counter wraps and is never reset.
+    std::uint16_t k = 0;
+    for (;;) {
+        if (ReadScl()) return;
+        if (!busActive_) return;
+        k = static_cast<std::uint16_t>(k + 1);
+        if (k == kSclWaitPumpAt) services_.pump.ProcessPendingMessages();
+    }
+}
+
+bool TPI2C::ReadSda() {
+    BusDelay();
+    return SampleLine(map_.SdaIn);
+}
+
+bool TPI2C::ReadScl() {
+    BusDelay();
+    // Not all adapters have an SCL sense line: then SCL is taken to follow its output.
+    if (map_.SclIn.Mask == 0) return true;
+    return SampleLine(map_.SclIn);
+}
+
+// ---- Bus-level operations ------------------------------------------------------------------
+
+bool TPI2C::CheckBus() {
+    busActive_ = false;
+    SetPortValue0(initialPortValue0_);
+    SetPortValue2(initialPortValue2_);
+    SdaHigh();
+    SclHigh();
+    const bool sdaOk = ReadSda();
+    const bool sclOk = ReadScl();
+    const bool result = sdaOk && sclOk;
+    busActive_ = true;
+
+    if (errorLabel_ == nullptr) return result;
+    if (result) {
+        errorLabel_->SetCaption(kBusOkText);
+        return true;
+    }
+    errorLabel_->SetCaption(kBusErrorText);
+    if (!sdaOk) errorLabel_->SetCaption(errorLabel_->Caption() + kSdaLowText);
+    if (!sclOk) errorLabel_->SetCaption(errorLabel_->Caption() + kSclLowText);
+
+    // BeepCount + 2 beeps, in 16-bit arithmetic: -1 gives one, -2 and below none.
+    const auto n = static_cast<std::int16_t>(beepCount_ + 1);
+    if (n >= 0) {
+        for (int i = 0; i <= n; ++i) services_.beeper.Beep();
+    }
+    return false;
+}
+
+void TPI2C::StartCondition() {
+    SdaHigh();
+    SclHigh();
+    SdaLow();
+    SclLow();
+}
+
+void TPI2C::StopCondition() {
+    SclLow();
+    SdaLow();
+    SclHigh();
+    SdaHigh();
+}
+
+bool TPI2C::SendByte(std::uint8_t value) {
+    for (int bit = 7; bit >= 0; --bit) {
+        if ((value >> bit) & 1) {
+            SdaHigh();
+        } else {
+            SdaLow();
+        }
+        SclHigh();
+        SclLow();
+    }
+    SdaHigh(); // release SDA for the acknowledge
+    SclHigh();
+    // After a cancel no acknowledge counts, and SDA is not even sampled.
+    const bool ack = busActive_ ? !ReadSda() : false;
+    SclLow();
+    return ack;
+}
+
+std::uint8_t TPI2C::ReceiveByte(bool last) {
+    SclLow();
+    SdaHigh(); // hand SDA to the device
+    std::uint8_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+        SclHigh();
+        value = static_cast<std::uint8_t>(value << 1);
+        if (ReadSda()) value |= 1;
+        SclLow();
+    }
+    if (last) {
+        SdaHigh();
+    } else {
+        SdaLow();
+    }
+    SclHigh();
+    SclLow();
+    SdaHigh();
+    return value;
+}
+
+// ---- Transfers -----------------------------------------------------------------------------
+
+namespace {
+
+bool Fits(std::int16_t count, std::size_t size) {
+    return count <= 0 || static_cast<std::size_t>(count) <= size;
+}
+
+} // namespace
+
+bool TPI2C::BeginTransfer() {
+    if (!CheckBus() || portAdr_ == 0) return false;
+    StartCondition();
+    return true;
+}
+
+bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
+                       std::span<const std::uint8_t> data) {
+    if (!Fits(count, data.size()) || !BeginTransfer()) return false;
+    bool result = false;
+    if (SendByte(adr)) {
+        SendByte(subAdr);
+        for (std::int16_t i = 0; i < count; ++i) SendByte(data[static_cast<std::size_t>(i)]);
+        result = true;
+    }
+    StopCondition();
+    return result;
+}
+
+bool TPI2C::WriteBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
+                         std::span<const std::uint8_t> data) {
+    if (!Fits(count, data.size()) || !BeginTransfer()) return false;
+    bool result = false;
+    if (SendByte(adr)) {
+        SendByte(static_cast<std::uint8_t>(subAdr >> 8));
+        SendByte(static_cast<std::uint8_t>(subAdr & 0xFF));
+        for (std::int16_t i = 0; i < count; ++i) SendByte(data[static_cast<std::size_t>(i)]);
+        result = true;
+    }
+    StopCondition();
+    return result;
+}
+
+void TPI2C::ReadPhase(std::uint8_t adr, std::int16_t count, std::span<std::uint8_t> data,
+                      bool& result) {
+    // The read address follows even an unacknowledged write address, as the device may have
+    // missed only the first byte.
+    result = false;
+    if (SendByte(static_cast<std::uint8_t>(adr + 1))) {
+        SdaHigh();
+        for (std::int16_t i = 0; i < count; ++i) {
+            data[static_cast<std::size_t>(i)] = ReceiveByte(i == count - 1);
+        }
+        result = true;
+    }
+}
+
+bool TPI2C::ReadBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
+                      std::span<std::uint8_t> data) {
+    if (!Fits(count, data.size()) || !BeginTransfer()) return false;
+    if (SendByte(adr)) {
+        SendByte(subAdr);
+        StartCondition();
+    }
+    bool result = false;
+    ReadPhase(adr, count, data, result);
+    StopCondition();
+    return result;
+}
+
+bool TPI2C::ReadBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
+                        std::span<std::uint8_t> data) {
+    if (!Fits(count, data.size()) || !BeginTransfer()) return false;
+    if (SendByte(adr)) {
+        SendByte(static_cast<std::uint8_t>(subAdr >> 8));
+        SendByte(static_cast<std::uint8_t>(subAdr & 0xFF));
+        StartCondition();
+    }
+    bool result = false;
+    ReadPhase(adr, count, data, result);
+    StopCondition();
+    return result;
+}
+
+void TPI2C::ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,
+                            std::span<TBusCmd> results) {
+    if (!Fits(count, cmds.size()) || !Fits(count, results.size())) return;
+    const auto n = static_cast<std::size_t>(count > 0 ? count : 0);
+    for (std::size_t i = 0; i < n; ++i) results[i] = cmds[i];
+    if (!CheckBus() || portAdr_ == 0) return;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const TBusCmd cmd = cmds[i];
+        const bool lastWord = i + 1 == n;
+        if (cmd & bcStart) StartCondition();
+        if (cmd & bcRead) {
+            SdaHigh();
+            TBusCmd result = static_cast<TBusCmd>(results[i] & ~0x00FF);
+            result = static_cast<TBusCmd>(result | ReceiveByte(lastWord));
+            // The driver acknowledges every received byte but the one in the last word.
+            result = lastWord ? static_cast<TBusCmd>(result & ~bcAck)
+                              : static_cast<TBusCmd>(result | bcAck);
+            results[i] = result;
+        } else {
+            const bool ack = SendByte(static_cast<std::uint8_t>(cmd & 0xFF));
+            results[i] = ack ? static_cast<TBusCmd>(results[i] | bcAck)
+                             : static_cast<TBusCmd>(results[i] & ~bcAck);
+        }
+        if (cmd & bcStop) StopCondition();
+    }
+}
+
+bool TPI2C::ProbeAddress(std::uint8_t adr) {
+    if (!BeginTransfer()) return false;
+    const bool result = SendByte(adr);
+    StopCondition();
+    return result;
+}
+
+} // namespace kestrin::bus

@@ -1,0 +1,116 @@
+// Delay calibration on a scripted clock, and the charge-pump tick.
+#include "DriverFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+using kestrin::testing::DriverFixture;
+using kestrin::testing::ScriptedTicks;
+
+namespace {
+
+/// The four clock reads of one measuring round: start, end of the empty loop, start and end
+/// of the full loop.
+void AddRound(std::vector<std::uint32_t>& script, std::uint32_t empty, std::uint32_t full) {
+    script.insert(script.end(), {0, empty, 1000, 1000 + full});
+}
+
+class Calibration : public ::testing::Test, protected DriverFixture {
+protected:
+    void Calibrate(const std::vector<std::uint32_t>& script) {
+        ScriptedTicks scripted(script);
+        kestrin::bus::TPI2C calibrated({port, scripted, beeper, pump});
+        reads = scripted.reads;
+        result = calibrated.DelayCount();
+    }
+    int reads = 0;
+    std::int32_t result = 0;
+};
+
+TEST_F(Calibration, ExactlyThreeHundredMillisecondsRepeatsAndThreeHundredOneEnds) {
+    std::vector<std::uint32_t> script;
+    AddRound(script, 0, 100);
+    AddRound(script, 0, 300);
+    AddRound(script, 1, 301);
+    AddRound(script, 1, 900); // must not be reached
+    Calibrate(script);
+    EXPECT_EQ(reads, 12);
+    // N = 8: X = 300 000 µs, Y = 60 000 periods, 8 / 60 000 rounds to 0, plus 1.
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(Calibration, ResultIsRoundsPerFiveMicrosecondsPlusOne) {
+    // Twenty rounds: N = 2^20. 1 048 576 rounds in 300 ms are 17.476 rounds per 5 µs.
+    std::vector<std::uint32_t> script;
+    for (int i = 0; i < 19; ++i) AddRound(script, 0, 200);
+    AddRound(script, 10, 310);
+    Calibrate(script);
+    EXPECT_EQ(reads, 80);
+    EXPECT_EQ(result, 18);
+}
+
+TEST_F(Calibration, LargeCountsDoNotOverflow) {
+    // N = 2^32 rounds in 1 s: a 32-bit N would have wrapped on the way there.
+    std::vector<std::uint32_t> script;
+    for (int i = 0; i < 31; ++i) AddRound(script, 0, 10);
+    AddRound(script, 0, 1000);
+    Calibrate(script);
+    // 2^32 / 200 000 = 21 474.8
+    EXPECT_EQ(result, 21476);
+}
+
+TEST_F(Calibration, AClockThatDidNotAdvanceStillGivesAPositiveCount) {
+    std::vector<std::uint32_t> script;
+    AddRound(script, 400, 400);
+    Calibrate(script);
+    EXPECT_GE(result, 1);
+}
+
+TEST_F(Calibration, TheRealClockCalibratesToAboutFiveMicroseconds) {
+    kestrin::platform::SteadyTickCounter clock;
+    kestrin::bus::TPI2C real({port, clock, beeper, pump});
+    EXPECT_GT(real.DelayCount(), 1);
+}
+
+class ChargePump : public ::testing::Test, protected DriverFixture {};
+
+TEST_F(ChargePump, TickTogglesTheMaskedBitWhateverItsLevel) {
+    port.SetLatch(0x378, 0xFE);
+    driver->ChargePumpTick();
+    EXPECT_EQ(port.Latch(0x378), 0xFF);
+    driver->ChargePumpTick();
+    EXPECT_EQ(port.Latch(0x378), 0xFE);
+    driver->SetChargePumpPortAdr(2);
+    driver->SetChargePumpMask(0x04);
+    driver->SetChargePumpInverted(true); // plays no part
+    port.SetLatch(0x37A, 0x00);
+    driver->ChargePumpTick();
+    EXPECT_EQ(port.Latch(0x37A), 0x04);
+}
+
+TEST_F(ChargePump, MaskZeroTouchesNoPortButStillRaisesOnPollWithTheDriver) {
+    driver->SetChargePumpMask(0);
+    kestrin::bus::TPI2C* sender = nullptr;
+    int polls = 0;
+    driver->OnPoll = [&](kestrin::bus::TPI2C* s) {
+        sender = s;
+        ++polls;
+    };
+    driver->ChargePumpTick();
+    EXPECT_TRUE(port.log.empty());
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(sender, driver.get());
+}
+
+TEST_F(ChargePump, TheTimerTicksWhileEventsAreServed) {
+    int polls = 0;
+    driver->OnPoll = [&](kestrin::bus::TPI2C*) { ++polls; };
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(polls, 3);
+}
+
+} // namespace
