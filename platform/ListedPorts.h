@@ -1,0 +1,32 @@
+#pragma once
+// Opening the ports the kernel lists, and what became of each.
+
+#include "platform/BackendChoice.h"
+#include "platform/ParallelPortList.h"
+#include "platform/ParportLibrary.h"
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrin::platform {
+
+/// A listed port with its claimed lines, or the problem that kept it from being claimed.
+struct OpenedPort {
+    ListedPort Port;
+    std::unique_ptr<ParportLines> Lines;
+    std::string Problem;
+};
+
+/// Claims every listed port. A port that another device holds at the moment is not asked
+/// for, because claiming it would wait until that device lets go, maybe for ever.
+std::vector<OpenedPort>
+OpenListedPorts(std::span<const ListedPort> ports, ParportLibrary& library,
+                const std::filesystem::path& parportDir = kKernelParportDir);
+
+/// What the backend choice needs to know of each opened port.
+std::vector<PortState> PortStatesOf(std::span<const OpenedPort> ports);
+
+} // namespace kestrin::platform
