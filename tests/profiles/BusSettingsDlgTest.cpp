@@ -1,0 +1,319 @@
+// The pin settings dialog offscreen: its buttons, the profile box and the Settings command,
+// with message boxes answered by a script and the modal dialogs closed from inside their loop.
+
+#include "ProfileTestSupport.h"
+
+#include "bus/TPI2C.h"
+#include "platform/SignalMap.h"
+#include "profiles/ProfileKeys.h"
+#include "profiles/TBusSettingsDlg.h"
+#include "profiles/TProfNameDlg.h"
+#include "tests/support/FakePorts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using kestrin::platform::kPhilipsStandardMap;
+using kestrin::profiles::TBusSettingsDlg;
+using kestrin::profiles::TProfNameDlg;
+using kestrin::testing::kBuiltInFile;
+using kestrin::testing::SettingsFolder;
+
+/// Runs `action` once the modal loop that the next call opens is running.
+void WhileModal(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
+
+class BusSettingsDlgTest : public ::testing::Test {
+  protected:
+    BusSettingsDlgTest() {
+        driver = std::make_unique<kestrin::bus::TPI2C>(
+            kestrin::bus::TPI2CServices{port, ticks, beeper, pump});
+        dlg.SetIniFile(&ini);
+        dlg.SetProfNameDlg(&nameDlg);
+        dlg.LoadProfiles();
+        dlg.ApplyToDriver(*driver);
+        port.log.clear();
+    }
+
+    std::string Text(int tag) const { return dlg.ComboBox(tag)->currentText().toStdString(); }
+    std::vector<std::string> Items() const {
+        std::vector<std::string> items;
+        for (int i = 0; i < dlg.ProfileCb->count(); ++i)
+            items.push_back(dlg.ProfileCb->itemText(i).toStdString());
+        return items;
+    }
+    /// Save As, answering the name dialog with `name` (OK) or closing it with Cancel.
+    void SaveAs(const QString& name, bool ok) {
+        WhileModal([this, name, ok] {
+            nameSeen = nameDlg.Edit1->text();
+            nameDlg.Edit1->setText(name);
+            QTest::mouseClick(ok ? nameDlg.Button1 : nameDlg.Button2, Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.SaveAsBtn, Qt::LeftButton);
+    }
+
+    SettingsFolder folder;
+    kestrin::platform::IniFile ini{folder.Path()};
+    kestrin::testing::FakeMessageService messages;
+    TProfNameDlg nameDlg;
+    TBusSettingsDlg dlg{messages};
+    kestrin::testing::RecordingPort port;
+    kestrin::testing::SteppingTicks ticks;
+    kestrin::platform::Beeper beeper;
+    kestrin::testing::CountingPump pump;
+    std::unique_ptr<kestrin::bus::TPI2C> driver;
+    QString nameSeen;
+};
+
+TEST_F(BusSettingsDlgTest, FirstStartShowsPhilipsStandardWithItsSdaOutputAtBaseAdr0) {
+    EXPECT_EQ(folder.Contents(), SettingsFolder::Canonical(kBuiltInFile));
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Philips Standard", "Mir-Tronic"}));
+    EXPECT_EQ(dlg.ProfileCb->currentText(), "Philips Standard");
+    EXPECT_EQ(Text(1), "BaseAdr+0");
+    EXPECT_EQ(Text(2), "Bit 7");
+    EXPECT_EQ(Text(3), "Inverted");
+    EXPECT_EQ(Text(7), "BaseAdr+2");
+    EXPECT_EQ(Text(14), "None");
+    EXPECT_EQ(dlg.BAdr0Edit->text(), "FF");
+    EXPECT_EQ(dlg.BAdr2Edit->text(), "FF");
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap);
+    EXPECT_EQ(dlg.windowTitle(), "Pin settings for parallel interface");
+}
+
+TEST_F(BusSettingsDlgTest, SaveAsThenCancelChangesNothing) {
+    const std::string before = folder.Raw();
+    SaveAs("Never", false);
+    EXPECT_EQ(folder.Raw(), before);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Philips Standard", "Mir-Tronic"}));
+    EXPECT_EQ(dlg.ProfileCb->currentIndex(), 0);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(BusSettingsDlgTest, SaveAsAddsTheProfileAndTheNameStaysForTheNextUse) {
+    dlg.ComboBox(14)->setCurrentIndex(3);
+    dlg.BAdr2Edit->setText("c0");
+    SaveAs("Bench A", true);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Philips Standard", "Mir-Tronic", "Bench A"}));
+    EXPECT_EQ(dlg.ProfileCb->currentText(), "Bench A");
+    EXPECT_EQ(ini.ReadString("Profiles", "Profile2", ""), "Bench A");
+    EXPECT_EQ(ini.ReadInteger("Profiles", "Count", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("Profiles", "ActiveProfile", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("Profile2", "14", 0), 3);
+    EXPECT_EQ(ini.ReadString("Profile2", "Default2", ""), "c0");
+
+    SaveAs("Bench A", false);
+    EXPECT_EQ(nameSeen, "Bench A");
+}
+
+TEST_F(BusSettingsDlgTest, SaveAsWithAnExistingNameShowsTheDuplicateMessage) {
+    const std::string before = folder.Raw();
+    SaveAs("Mir-Tronic", true);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Duplicate Profile. Profile not saved.");
+    EXPECT_EQ(messages.messages[0].caption, "Error");
+    EXPECT_EQ(folder.Raw(), before);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Philips Standard", "Mir-Tronic"}));
+}
+
+TEST_F(BusSettingsDlgTest, DeleteAnsweredNoChangesNothing) {
+    const std::string before = folder.Raw();
+    messages.confirmAnswers = {false};
+    QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+    ASSERT_EQ(messages.confirmations.size(), 1u);
+    EXPECT_EQ(messages.confirmations[0].text, "Really?");
+    EXPECT_EQ(messages.confirmations[0].caption, "Delete Profile");
+    EXPECT_EQ(folder.Raw(), before);
+    EXPECT_EQ(Items().size(), 2u);
+}
+
+TEST_F(BusSettingsDlgTest, DeleteAnsweredYesRemovesTheSelectedProfileAndShowsTheNext) {
+    messages.confirmAnswers = {true};
+    QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(Items(), std::vector<std::string>{"Mir-Tronic"});
+    EXPECT_EQ(dlg.ProfileCb->currentText(), "Mir-Tronic");
+    EXPECT_EQ(Text(2), "Bit 4");
+    EXPECT_EQ(Text(14), "Bit 0");
+    EXPECT_EQ(ini.ReadString("Profiles", "Profile0", ""), "Mir-Tronic");
+    EXPECT_FALSE(ini.SectionExists("Profile1"));
+
+    // The last one: nothing is left selected, and then Delete has nothing to ask about.
+    messages.confirmAnswers = {true};
+    QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+    EXPECT_TRUE(Items().empty());
+    EXPECT_EQ(dlg.ProfileCb->currentIndex(), -1);
+    EXPECT_EQ(Text(2), "None");
+    EXPECT_EQ(ini.ReadInteger("Profiles", "ActiveProfile", 0), -1);
+    const std::string after = folder.Raw();
+    QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.confirmations.size(), 2u);
+    EXPECT_EQ(folder.Raw(), after);
+}
+
+TEST_F(BusSettingsDlgTest, ChoosingAnotherProfileReloadsTheControlsAndDropsUnsavedChanges) {
+    dlg.show();
+    dlg.ComboBox(2)->setCurrentIndex(1);
+    dlg.BAdr0Edit->setText("12");
+    const std::string before = folder.Raw();
+    QTest::keyClick(dlg.ProfileCb, Qt::Key_Down);
+    EXPECT_EQ(dlg.ProfileCb->currentText(), "Mir-Tronic");
+    EXPECT_EQ(Text(2), "Bit 4");
+    EXPECT_EQ(Text(6), "Inverted");
+    EXPECT_EQ(Text(11), "None");
+    EXPECT_EQ(dlg.BAdr0Edit->text(), "FF");
+    QTest::keyClick(dlg.ProfileCb, Qt::Key_Up);
+    EXPECT_EQ(Text(2), "Bit 7");
+    EXPECT_EQ(dlg.BAdr0Edit->text(), "FF");
+    EXPECT_EQ(folder.Raw(), before);
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap);
+    dlg.hide();
+}
+
+TEST_F(BusSettingsDlgTest, OkAppliesToTheDriverAndSavesIntoTheSelectedProfile) {
+    WhileModal([this] {
+        dlg.ComboBox(2)->setCurrentIndex(2); // SDA out on bit 1
+        dlg.BAdr2Edit->setText("7e");
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(driver->SdaOutMask(), 0x02);
+    EXPECT_EQ(driver->InitialPortValue2(), 0x7E);
+    EXPECT_EQ(ini.ReadInteger("Profile0", "2", -9), 2);
+    EXPECT_EQ(ini.ReadString("Profile0", "Default2", ""), "7e");
+    EXPECT_EQ(ini.ReadString("Profile0", "Default0", ""), "FF");
+    EXPECT_EQ(ini.ReadInteger("Profiles", "ActiveProfile", -9), 0);
+    EXPECT_TRUE(port.log.empty()); // the new values reach the port at the next bus check
+}
+
+TEST_F(BusSettingsDlgTest, CancelKeepsTheDriverAndTheNextOpeningShowsItsMapUnderTheChosenName) {
+    WhileModal([this] {
+        dlg.ProfileCb->setCurrentIndex(1);
+        EXPECT_EQ(Text(2), "Bit 4");
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap);
+
+    WhileModal([this] {
+        EXPECT_EQ(dlg.ProfileCb->currentText(), "Mir-Tronic");
+        EXPECT_EQ(Text(2), "Bit 7"); // the driver's map, not the chosen profile's
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap);
+    EXPECT_EQ(ini.ReadInteger("Profiles", "ActiveProfile", -9), 1);
+    for (int tag = 1; tag <= 15; ++tag)
+        EXPECT_EQ(ini.ReadInteger("Profile1", std::to_string(tag), -9),
+                  ini.ReadInteger("Profile0", std::to_string(tag), -8))
+            << tag;
+}
+
+TEST_F(BusSettingsDlgTest, OkWithAnInvalidDefaultStoresTheTextButLeavesTheMap) {
+    driver->SetSdaOutMask(0x40);
+    WhileModal([this] {
+        dlg.ComboBox(2)->setCurrentIndex(8);
+        dlg.BAdr0Edit->setText("G1");
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(dlg.ExecuteSettings(*driver));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Invalid default values.");
+    EXPECT_EQ(driver->SdaOutMask(), 0x40);
+    EXPECT_EQ(ini.ReadString("Profile0", "Default0", ""), "G1");
+}
+
+TEST_F(BusSettingsDlgTest, ReadFromDriverShowsTwoBitMasksAsNoneAndOddOffsetsAsNoItem) {
+    driver->SetInitialPortValue0(0x0A);
+    driver->SetSdaOutMask(0x18);
+    driver->SetSclInPortAdr(5);
+    dlg.ReadFromDriver(*driver);
+    EXPECT_EQ(dlg.BAdr0Edit->text(), "0A");
+    EXPECT_EQ(Text(2), "None");
+    EXPECT_EQ(dlg.ComboBox(10)->currentIndex(), -1);
+    EXPECT_EQ(dlg.ProfileCb->currentText(), "Philips Standard");
+
+    // An address selector with no item applies as BaseAdr+0.
+    dlg.ApplyToDriver(*driver);
+    EXPECT_EQ(driver->SclInPortAdr(), 0);
+}
+
+TEST_F(BusSettingsDlgTest, ControlsCarryTheirTagsAndItems) {
+    EXPECT_EQ(dlg.ProfileCb->property("Tag").toInt(), 0);
+    for (int tag = 1; tag <= 15; ++tag) {
+        QComboBox* box = dlg.findChild<QComboBox*>(QString("ComboBox%1").arg(tag));
+        ASSERT_NE(box, nullptr) << tag;
+        EXPECT_EQ(box, dlg.ComboBox(tag));
+        EXPECT_EQ(box->property("Tag").toInt(), tag);
+        const int expectedItems = (tag - 1) % 3 == 0 ? 3 : (tag - 1) % 3 == 1 ? 9 : 2;
+        EXPECT_EQ(box->count(), expectedItems) << tag;
+    }
+    EXPECT_EQ(dlg.ComboBox(2)->itemText(8), "Bit 7");
+    EXPECT_EQ(dlg.ComboBox(3)->itemText(1), "Inverted");
+    EXPECT_EQ(dlg.ComboBox(13)->itemText(2), "BaseAdr+2");
+}
+
+TEST_F(BusSettingsDlgTest, RowsLineUpInColumnsInsideTheDialog) {
+    const QRect client(0, 0, 482, 287);
+    for (int column = 0; column < 3; ++column) {
+        const QRect top = dlg.ComboBox(column + 1)->geometry();
+        int lastY = -1;
+        for (int row = 0; row < 5; ++row) {
+            QComboBox* box = dlg.ComboBox(row * 3 + column + 1);
+            const QRect r(box->mapTo(&dlg, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(client.contains(r)) << row << "," << column;
+            EXPECT_EQ(box->geometry().left(), top.left()) << row << "," << column;
+            EXPECT_EQ(box->width(), top.width()) << row << "," << column;
+            EXPECT_GT(r.top(), lastY) << row << "," << column;
+            lastY = r.bottom();
+        }
+    }
+    for (QWidget* w : dlg.findChildren<QWidget*>()) {
+        if (w->isWindow() || w->parentWidget() != &dlg) continue;
+        EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(BusSettingsDlgTest, TabOrderRunsFromTheProfileBoxThroughTheRowsToCancel) {
+    std::vector<QWidget*> expected{dlg.ProfileCb, dlg.SaveAsBtn, dlg.SaveBtn, dlg.DeleteBtn};
+    for (int tag = 1; tag <= 15; ++tag)
+        expected.push_back(dlg.ComboBox(tag));
+    for (QWidget* w : {static_cast<QWidget*>(dlg.BAdr0Edit), static_cast<QWidget*>(dlg.BAdr2Edit),
+                       static_cast<QWidget*>(dlg.Button1), static_cast<QWidget*>(dlg.Button2)})
+        expected.push_back(w);
+    QWidget* w = dlg.ProfileCb;
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus)
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w, expected[i]) << i << ": " << w->objectName().toStdString();
+        w = expected[i];
+    }
+}
+
+TEST(ProfNameDlg, EnterAcceptsEscapeDoesNotAndTheTextStays) {
+    TProfNameDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "New Profile");
+    dialog.show();
+    dialog.Edit1->setText("Kept");
+    QTest::keyClick(dialog.Edit1, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.show();
+    EXPECT_EQ(dialog.Edit1->text(), "Kept");
+}
+
+} // namespace
