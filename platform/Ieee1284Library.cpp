@@ -3,6 +3,9 @@
 
 #include <ieee1284.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace kestrin::platform {
@@ -17,7 +20,7 @@ std::optional<std::uint8_t> ByteOrNothing(int value) {
 /// An opened, claimed libieee1284 port. It holds its own reference to the port, so the list
 /// that found it may be freed first.
 class Ieee1284Lines final : public ParportLines {
-  public:
+public:
     explicit Ieee1284Lines(parport* port) : port_(port) {}
     ~Ieee1284Lines() override {
         ieee1284_release(port_);
@@ -39,12 +42,27 @@ class Ieee1284Lines final : public ParportLines {
     }
     void WriteControl(std::uint8_t lines) override { ieee1284_write_control(port_, lines); }
 
-  private:
+private:
     parport* port_;
 };
 
+/// While it looks for ports, libieee1284 claims the first /dev/parportN it can open, and a
+/// claim waits for as long as another device holds the port. The name of that port when it
+/// is held at the moment, else empty.
+std::string PortTheSearchWouldWaitFor() {
+    for (int i = 0; i < 8; ++i) {
+        const std::string node = "/dev/parport" + std::to_string(i);
+        const int fd = ::open(node.c_str(), O_RDONLY | O_NOCTTY);
+        if (fd < 0) continue;
+        ::close(fd);
+        const std::string name = "parport" + std::to_string(i);
+        return ActiveDevice(name).empty() ? std::string() : name;
+    }
+    return {};
+}
+
 class Ieee1284Library final : public ParportLibrary {
-  public:
+public:
     ~Ieee1284Library() override {
         if (found_) ieee1284_free_ports(&list_);
     }
@@ -52,6 +70,10 @@ class Ieee1284Library final : public ParportLibrary {
     ClaimResult Claim(const ListedPort& listed) override {
         // The library is asked only for ports the kernel lists; its guesses are never used.
         if (!found_) {
+            const std::string held = PortTheSearchWouldWaitFor();
+            if (!held.empty())
+                return {nullptr, listed.Name + " cannot be opened while " + held +
+                                     " is in use by another program"};
             if (ieee1284_find_ports(&list_, 0) != E1284_OK)
                 return {nullptr, listed.Name + " cannot be opened: libieee1284 finds no ports"};
             found_ = true;
@@ -85,7 +107,7 @@ class Ieee1284Library final : public ParportLibrary {
         return {std::make_unique<Ieee1284Lines>(port), {}};
     }
 
-  private:
+private:
     parport_list list_{};
     bool found_ = false;
 };
