@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -322,6 +324,32 @@ TEST(ProfileStore, RefusesToWorkWithoutASettingsFile) {
     FakeMessageService messages;
     ProfileStore store(profile, messages);
     EXPECT_THROW(store.LoadProfiles(), std::logic_error);
+}
+
+TEST(ProfileStore, AWriteThatFailsIsReportedNamingTheFileAndLeavesItAsItWas) {
+    SettingsFolder folder;
+    folder.Put(kBuiltInFile);
+    ::chmod(folder.Path().c_str(), 0444);
+    kestrin::platform::IniFile ini(folder.Path());
+    WorkingProfile profile;
+    FakeMessageService messages;
+    ProfileStore store(profile, messages);
+    store.SetIniFile(&ini);
+    store.LoadProfiles();
+    const std::string before = folder.Raw();
+    for (const auto& operation : std::vector<std::function<void()>>{
+             [&] { store.AddProfile("New"); }, [&] { store.SaveActiveProfile(); },
+             [&] { store.DeleteProfile(); }}) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error";
+        } catch (const kestrin::platform::SettingsFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(folder.Path().string()), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(folder.Raw(), before);
+    }
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST(ProfileStore, ExistsComparesEveryNameExactly) {
