@@ -1,0 +1,273 @@
+#include "sim/Bench.h"
+
+#include "sim/Eeprom.h"
+#include "sim/EepromImage.h"
+#include "sim/Lm75.h"
+#include "sim/Pcf8574.h"
+#include "sim/Stretcher.h"
+#include "sim/VcdTrace.h"
+
+#include "platform/Conversion.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kestrin::sim {
+
+namespace {
+
+constexpr std::int64_t kNsPerUs = 1000;
+constexpr std::int64_t kNsPerMs = 1000000;
+
+void CheckConfig(const BenchConfig& config) {
+    for (std::size_t i = 0; i < config.devices.size(); ++i) {
+        if (const std::string problem = CheckDevice(config.devices[i]); !problem.empty()) {
+            throw std::invalid_argument("bench device " + std::to_string(i) + ": " + problem);
+        }
+        if (const int clash = FindAddressClash(config.devices, i); clash >= 0) {
+            throw std::invalid_argument("bench device " + std::to_string(i) +
+                                        " shares an address with device " + std::to_string(clash));
+        }
+    }
+    for (std::size_t n = 0; n < config.lptBase.size(); ++n) {
+        if (const int clash = FindPortClash(config.lptBase, n); clash >= 0) {
+            throw std::invalid_argument("bench port LPT" + std::to_string(n + 1) + " overlaps LPT" +
+                                        std::to_string(clash + 1));
+        }
+    }
+}
+
+} // namespace
+
+Bench::Bench(BenchConfig config, BenchClock* clock)
+    : config_(std::move(config)), ownClock_(clock ? nullptr : std::make_unique<SteadyBenchClock>()),
+      clock_(clock ? clock : ownClock_.get()), adapter_(config_.wiring) {
+    CheckConfig(config_);
+    for (std::uint16_t base : config_.lptBase) {
+        if (base == 0) continue;
+        if (!hasAdapter_) {
+            hasAdapter_ = true;
+            adapterBase_ = base;
+        } else {
+            barePorts_.push_back({base, {}});
+        }
+    }
+    const auto powerOn = adapter_.ReleasingValues();
+    registers_.PowerOn(powerOn[0], powerOn[2]);
+    BuildDevices();
+    bus_.AttachObserver(timing_);
+
+    const std::int64_t now = clock_->NowNs();
+    bus_.SetSdaLowFault(config_.sdaLowFault, now);
+    bus_.SetSclLowFault(config_.sclLowFault, now);
+    if (hasAdapter_) {
+        outputs_ = adapter_.Drive(registers_.HeldAll());
+        bus_.SetAdapterOutputs(outputs_.sdaReleased, outputs_.sclReleased, now);
+    }
+    RefreshInputs();
+}
+
+Bench::~Bench() {
+    try {
+        StopTrace();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+    }
+    try {
+        Flush();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+    }
+}
+
+void Bench::BuildDevices() {
+    for (const DeviceConfig& device : config_.devices) {
+        const std::string type = CanonicalDeviceType(device.type);
+        if (const EepromModel* model = FindEepromModel(type)) {
+            auto eeprom = std::make_unique<Eeprom>(*model, device.adr,
+                                                   std::int64_t{device.writeTimeMs} * kNsPerMs);
+            if (!device.image.empty()) {
+                eeprom->Load(ReadEepromImage(device.image, model->size));
+                images_.push_back({eeprom.get(), device.image});
+            }
+            devices_.push_back(std::move(eeprom));
+        } else if (type == kPcf8574Type) {
+            devices_.push_back(std::make_unique<Pcf8574>(device.adr, device.pins));
+        } else if (type == kLm75Type) {
+            devices_.push_back(std::make_unique<Lm75>(device.adr, device.tempHalfDegrees));
+        } else {
+            devices_.push_back(
+                std::make_unique<Stretcher>(device.adr, std::int64_t{device.holdUs} * kNsPerUs));
+        }
+        bus_.AttachDevice(*devices_.back());
+    }
+}
+
+std::uint8_t Bench::Read(std::uint16_t port) {
+    const auto offset = static_cast<std::uint16_t>(port - adapterBase_);
+    if (offset < 3 && hasAdapter_) {
+        if (bus_.NextDeadline() != BusDevice::kNoDeadline) RunDueDeadlines();
+        return inputs_[offset];
+    }
+    return ReadElsewhere(port);
+}
+
+void Bench::Write(std::uint16_t port, std::uint8_t value) {
+    const auto offset = static_cast<std::uint16_t>(port - adapterBase_);
+    if (offset >= 3 || !hasAdapter_) {
+        WriteElsewhere(port, value);
+        return;
+    }
+    if (bus_.NextDeadline() != BusDevice::kNoDeadline) RunDueDeadlines();
+    const std::uint8_t before = registers_.Held(offset);
+    if (!registers_.Write(offset, value)) return;
+    const std::uint8_t held = registers_.Held(offset);
+    inputs_[offset] = adapter_.Present(offset, held, bus_.Sda(), bus_.Scl());
+    // Most writes of a line operation rewrite bits that feed no line: nothing more to do.
+    if (((before ^ held) & adapter_.OutputBits(offset)) == 0) return;
+    ApplyOutputs();
+}
+
+void Bench::ApplyOutputs() {
+    const Adapter::Outputs out = adapter_.Drive(registers_.HeldAll());
+    if (out == outputs_) return;
+    const std::int64_t now = clock_->NowNs();
+    if (out.chargePump != outputs_.chargePump && trace_) trace_->OnChargePump(out.chargePump, now);
+    const bool linesMove =
+        out.sdaReleased != outputs_.sdaReleased || out.sclReleased != outputs_.sclReleased;
+    outputs_ = out;
+    if (!linesMove) return;
+    bus_.SetAdapterOutputs(out.sdaReleased, out.sclReleased, now);
+    RefreshInputs();
+}
+
+void Bench::RefreshInputs() {
+    for (int reg = 0; reg < 3; ++reg) {
+        inputs_[static_cast<std::size_t>(reg)] =
+            adapter_.Present(reg, registers_.Held(reg), bus_.Sda(), bus_.Scl());
+    }
+}
+
+void Bench::RunDueDeadlines() {
+    const std::int64_t now = clock_->NowNs();
+    if (bus_.NextDeadline() > now) return;
+    bus_.RunDeadlines(now);
+    RefreshInputs();
+}
+
+std::uint8_t Bench::ReadElsewhere(std::uint16_t port) {
+    for (BarePort& bare : barePorts_) {
+        const auto offset = static_cast<std::uint16_t>(port - bare.base);
+        if (offset < 3) return bare.registers.Held(offset);
+    }
+    ++strayReads_;
+    return 0xFF;
+}
+
+void Bench::WriteElsewhere(std::uint16_t port, std::uint8_t value) {
+    for (BarePort& bare : barePorts_) {
+        const auto offset = static_cast<std::uint16_t>(port - bare.base);
+        if (offset < 3) {
+            bare.registers.Write(offset, value);
+            return;
+        }
+    }
+    ++strayWrites_;
+}
+
+std::uint16_t Bench::GetLptBase(int index) const {
+    if (index < 0 || index > 3) return 0;
+    return config_.lptBase[static_cast<std::size_t>(index)];
+}
+
+std::string Bench::Describe() const {
+    std::string text = "bench:";
+    bool anyPort = false;
+    for (std::size_t n = 0; n < config_.lptBase.size(); ++n) {
+        if (config_.lptBase[n] == 0) continue;
+        text += (anyPort ? ", LPT" : " LPT") + std::to_string(n + 1) + " " +
+                platform::IntToHex(config_.lptBase[n], 4);
+        anyPort = true;
+    }
+    if (!anyPort) text += " no port";
+    text += ", " + (config_.wiringName.empty() ? std::string("custom") : config_.wiringName) +
+            " wiring";
+    if (devices_.empty()) text += ", no devices";
+    for (const auto& device : devices_)
+        text += ", " + device->Describe();
+    if (bus_.SdaLowFault()) text += ", SDA held low";
+    if (bus_.SclLowFault()) text += ", SCL held low";
+    return text;
+}
+
+void Bench::SetSdaLowFault(bool on) {
+    bus_.SetSdaLowFault(on, clock_->NowNs());
+    RefreshInputs();
+}
+
+void Bench::SetSclLowFault(bool on) {
+    bus_.SetSclLowFault(on, clock_->NowNs());
+    RefreshInputs();
+}
+
+template <class T> T* Bench::Find(std::uint8_t adr) {
+    return dynamic_cast<T*>(DeviceAt(adr));
+}
+
+BusDevice* Bench::DeviceAt(std::uint8_t adr) {
+    for (const auto& device : devices_) {
+        if (device->Occupies(adr)) return device.get();
+    }
+    return nullptr;
+}
+
+Eeprom* Bench::EepromAt(std::uint8_t adr) {
+    return Find<Eeprom>(adr);
+}
+Pcf8574* Bench::ExpanderAt(std::uint8_t adr) {
+    return Find<Pcf8574>(adr);
+}
+Lm75* Bench::SensorAt(std::uint8_t adr) {
+    return Find<Lm75>(adr);
+}
+Stretcher* Bench::StretcherAt(std::uint8_t adr) {
+    return Find<Stretcher>(adr);
+}
+
+void Bench::Flush() {
+    for (const KeptImage& image : images_) {
+        if (!image.eeprom->Dirty()) continue;
+        WriteEepromImage(image.path, image.eeprom->Memory());
+        image.eeprom->MarkClean();
+    }
+    if (trace_) trace_->Flush();
+}
+
+void Bench::StartTrace(const std::filesystem::path& path) {
+    StopTrace();
+    trace_ = std::make_unique<VcdTrace>(path, clock_->NowNs(), bus_.Sda(), bus_.Scl(),
+                                        outputs_.chargePump);
+    bus_.AttachObserver(*trace_);
+}
+
+void Bench::StopTrace() {
+    if (!trace_) return;
+    bus_.DetachObserver(*trace_);
+    std::unique_ptr<VcdTrace> trace = std::move(trace_);
+    trace->Close(clock_->NowNs());
+}
+
+BusTranscript& Bench::StartTranscript(bool keepRawLog) {
+    StopTranscript();
+    transcript_ = std::make_unique<BusTranscript>(keepRawLog);
+    bus_.AttachObserver(*transcript_);
+    return *transcript_;
+}
+
+void Bench::StopTranscript() {
+    if (!transcript_) return;
+    bus_.DetachObserver(*transcript_);
+    transcript_.reset();
+}
+
+} // namespace kestrin::sim

@@ -1,0 +1,150 @@
+#pragma once
+// The simulated bench: a PC parallel port with a passive I2C adapter, an open-drain bus and
+// the chips on it, reached through the same port interface as real hardware.
+
+#include "sim/Adapter.h"
+#include "sim/BenchClock.h"
+#include "sim/BenchConfig.h"
+#include "sim/BusTranscript.h"
+#include "sim/OpenDrainBus.h"
+#include "sim/ParallelPortRegisters.h"
+#include "sim/TimingChecker.h"
+
+#include "platform/PortIo.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrin::sim {
+
+class Eeprom;
+class Lm75;
+class Pcf8574;
+class Stretcher;
+class VcdTrace;
+
+/// A PortIo that is hardware: each listed LPT port has its three registers at BaseAdr+0..+2;
+/// the adapter and the bus hang on the first port listed, any further ports are bare. Every
+/// other address reads 0xFF and ignores writes (counted as stray accesses, so tests can show
+/// that nothing touched ports 0 to 2).
+///
+/// Time: every line change is stamped from the bench clock (the system's steady clock unless
+/// one is passed). Write cycles and clock stretching run on that clock, and a stretched SCL is
+/// let go when a port access finds its time has come.
+///
+/// EEPROM images: read when the bench is built; a completed write cycle marks the chip dirty,
+/// and Flush() (called by the programs after each run, and by the destructor) writes every
+/// dirty image back atomically as a whole chip's bytes.
+///
+/// Cost: a register access allocates nothing; the clock is read and the devices are stepped
+/// only when a write moves a line (or while a stretch waits for its end).
+class Bench final : public platform::PortIo {
+  public:
+    /// Throws std::invalid_argument for a device or port the config gets wrong, and
+    /// BenchFileError for an image file that cannot be used. `clock` (not owned) must outlive
+    /// the bench; without one the bench uses the system's steady clock.
+    explicit Bench(BenchConfig config = DefaultBenchConfig(), BenchClock* clock = nullptr);
+    /// Stops the trace and flushes the images; failures are reported on stderr.
+    ~Bench() override;
+
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    // PortIo.
+    std::uint8_t Read(std::uint16_t port) override;
+    void Write(std::uint16_t port, std::uint8_t value) override;
+    std::uint16_t GetLptBase(int index) const override;
+
+    /// "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at AE, PCF8574 at 40,
+    /// LM75 at 90", with the faults that are on at the end.
+    std::string Describe() const;
+    const BenchConfig& Config() const { return config_; }
+    BenchClock& Clock() { return *clock_; }
+
+    // The bus as it stands.
+    bool Sda() const { return bus_.Sda(); }
+    bool Scl() const { return bus_.Scl(); }
+    bool ChargePump() const { return outputs_.chargePump; }
+    std::uint64_t LineChangeCount() const { return bus_.ChangeCount(); }
+    /// Accesses to addresses that belong to no listed port.
+    std::uint64_t StrayReads() const { return strayReads_; }
+    std::uint64_t StrayWrites() const { return strayWrites_; }
+
+    /// The fault switches: hold the line low, as a dead device would.
+    void SetSdaLowFault(bool on);
+    void SetSclLowFault(bool on);
+    bool SdaLowFault() const { return bus_.SdaLowFault(); }
+    bool SclLowFault() const { return bus_.SclLowFault(); }
+
+    /// The device answering that 8-bit address (read/write bit ignored), or nullptr.
+    BusDevice* DeviceAt(std::uint8_t adr);
+    Eeprom* EepromAt(std::uint8_t adr);
+    Pcf8574* ExpanderAt(std::uint8_t adr);
+    Lm75* SensorAt(std::uint8_t adr);
+    Stretcher* StretcherAt(std::uint8_t adr);
+
+    /// Writes every EEPROM image whose chip changed since it was read or last written, and
+    /// pushes out the buffered trace. Throws BenchFileError or TraceError naming the file.
+    void Flush();
+
+    /// Starts a VCD trace into `path` (ending a running one); throws TraceError.
+    void StartTrace(const std::filesystem::path& path);
+    /// Ends the trace with its last timestamp; throws TraceError on a write failure.
+    void StopTrace();
+    bool Tracing() const { return trace_ != nullptr; }
+
+    /// The timing checker, running from the start.
+    const TimingChecker& Timing() const { return timing_; }
+    std::string TimingReport() const { return timing_.Report(); }
+    void ResetTiming() { timing_.Reset(); }
+
+    /// Starts a fresh transcript of the bus (ending a running one) and returns it.
+    BusTranscript& StartTranscript(bool keepRawLog = false);
+    /// The running transcript, or nullptr.
+    BusTranscript* Transcript() { return transcript_.get(); }
+    void StopTranscript();
+
+  private:
+    struct BarePort {
+        std::uint16_t base;
+        ParallelPortRegisters registers;
+    };
+    struct KeptImage {
+        Eeprom* eeprom;
+        std::filesystem::path path;
+    };
+
+    template <class T> T* Find(std::uint8_t adr);
+    void BuildDevices();
+    void ApplyOutputs();
+    void RefreshInputs();
+    void RunDueDeadlines();
+    std::uint8_t ReadElsewhere(std::uint16_t port);
+    void WriteElsewhere(std::uint16_t port, std::uint8_t value);
+
+    BenchConfig config_;
+    std::unique_ptr<SteadyBenchClock> ownClock_;
+    BenchClock* clock_;
+    Adapter adapter_;
+    OpenDrainBus bus_;
+    TimingChecker timing_;
+    std::vector<std::unique_ptr<BusDevice>> devices_;
+    std::vector<KeptImage> images_;
+    std::unique_ptr<VcdTrace> trace_;
+    std::unique_ptr<BusTranscript> transcript_;
+
+    bool hasAdapter_ = false;
+    std::uint16_t adapterBase_ = 0;
+    ParallelPortRegisters registers_;
+    std::array<std::uint8_t, 3> inputs_{}; // what each register reads, inputs wired in
+    Adapter::Outputs outputs_;
+    std::vector<BarePort> barePorts_;
+    std::uint64_t strayReads_ = 0;
+    std::uint64_t strayWrites_ = 0;
+};
+
+} // namespace kestrin::sim

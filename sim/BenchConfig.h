@@ -1,0 +1,71 @@
+#pragma once
+// What a bench is made of: its ports, its wiring, its faults and its devices.
+
+#include "platform/SignalMap.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin::sim {
+
+inline constexpr std::string_view kPcf8574Type = "PCF8574";
+inline constexpr std::string_view kLm75Type = "LM75";
+inline constexpr std::string_view kStretchType = "STRETCH";
+
+struct DeviceConfig {
+    /// "24C01" ... "24C512", "PCF8574", "LM75" or "STRETCH"; case is ignored.
+    std::string type;
+    /// The 8-bit write address; for 24C04 to 24C16 with the block bits clear.
+    std::uint8_t adr = 0;
+    /// EEPROMs: the image file that holds the contents between runs; empty for none.
+    std::filesystem::path image;
+    /// EEPROMs: the write cycle in milliseconds.
+    std::int32_t writeTimeMs = 5;
+    /// PCF8574: the levels the outside world drives on the pins (1 = released).
+    std::uint8_t pins = 0xFF;
+    /// LM75: the temperature in 0.5 degC steps (50 = 25.0 degC).
+    std::int32_t tempHalfDegrees = 50;
+    /// STRETCH: how long SCL is held low after each byte, in microseconds.
+    std::int32_t holdUs = 100;
+};
+
+/// A device of that type at that address, every other setting at its default.
+DeviceConfig MakeDevice(std::string_view type, std::uint8_t adr);
+
+struct BenchConfig {
+    /// LPT1..LPT4; 0 = no such port. The adapter hangs on the first port listed.
+    std::array<std::uint16_t, 4> lptBase{0x378, 0, 0, 0};
+    platform::SignalMap wiring = platform::kPhilipsStandardMap;
+    /// The wiring's name for the summary; empty for a map given key by key.
+    std::string wiringName = platform::kPhilipsStandardName;
+    bool sdaLowFault = false;
+    bool sclLowFault = false;
+    std::vector<DeviceConfig> devices;
+};
+
+/// LPT1 at 0x378, Philips Standard wiring, a 24C02 at A0, a 24C256 at AE, a PCF8574 at 40 and
+/// an LM75 at 90, EEPROMs erased and kept nowhere.
+BenchConfig DefaultBenchConfig();
+
+/// Limits of the device settings.
+inline constexpr std::int32_t kMaxWriteTimeMs = 1000;
+inline constexpr std::int32_t kMaxHoldUs = 1000000;
+inline constexpr std::int32_t kMinTempHalfDegrees = -110; // -55 degC
+inline constexpr std::int32_t kMaxTempHalfDegrees = 250;  // 125 degC
+
+/// The canonical spelling of a device type ("24c02" gives "24C02"); empty when unknown.
+std::string CanonicalDeviceType(std::string_view type);
+/// What is wrong with one device's settings, or empty when nothing is.
+std::string CheckDevice(const DeviceConfig& device);
+/// The 8-bit write addresses a device answers (a 24C16 at A0: A0, A2, ... AE).
+std::vector<std::uint8_t> AddressesOf(const DeviceConfig& device);
+/// The index of an earlier device that shares an address with device `index`, or -1.
+int FindAddressClash(const std::vector<DeviceConfig>& devices, std::size_t index);
+/// The index of an earlier port whose registers overlap those of port `index`, or -1.
+int FindPortClash(const std::array<std::uint16_t, 4>& lptBase, std::size_t index);
+
+} // namespace kestrin::sim

@@ -1,0 +1,84 @@
+#include "sim/Eeprom.h"
+
+#include "platform/Conversion.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kestrin::sim {
+
+Eeprom::Eeprom(const EepromModel& model, std::uint8_t adr, std::int64_t writeTimeNs)
+    : model_(model), adr_(adr), writeTimeNs_(writeTimeNs), memory_(model.size, 0xFF),
+      page_(model.pageSize) {}
+
+void Eeprom::Load(std::span<const std::uint8_t> image) {
+    const std::size_t n = std::min(image.size(), memory_.size());
+    std::copy_n(image.begin(), n, memory_.begin());
+    dirty_ = false;
+}
+
+std::string Eeprom::Describe() const {
+    return std::string(model_.name) + " at " + platform::IntToHex(adr_, 2);
+}
+
+bool Eeprom::Occupies(std::uint8_t adr) const {
+    return (adr & 0xFE & ~model_.BlockBits()) == adr_;
+}
+
+void Eeprom::OnStart(std::int64_t) {
+    // Written data only counts when a stop follows it; a repeated start drops it.
+    pagePending_ = false;
+    addressBytesSeen_ = 0;
+}
+
+void Eeprom::OnStop(std::int64_t nowNs) {
+    addressBytesSeen_ = 0;
+    if (!pagePending_) return;
+    pagePending_ = false;
+    auto target = memory_.begin() + pageStart_;
+    if (!std::equal(page_.begin(), page_.end(), target)) {
+        std::copy(page_.begin(), page_.end(), target);
+        dirty_ = true;
+    }
+    // The chip programs its page now, even when the data equals what was stored.
+    busyUntilNs_ = nowNs + writeTimeNs_;
+}
+
+bool Eeprom::OnAddress(std::uint8_t adr, std::int64_t nowNs) {
+    if (!Occupies(adr) || Busy(nowNs)) return false;
+    block_ = static_cast<std::uint32_t>((adr & model_.BlockBits()) >> 1);
+    return true;
+}
+
+bool Eeprom::OnWrite(std::uint8_t value, std::int64_t) {
+    const std::uint32_t mask = model_.size - 1;
+    if (addressBytesSeen_ < model_.wordAddressBytes) {
+        ++addressBytesSeen_;
+        if (model_.wordAddressBytes == 1) {
+            counter_ = ((block_ << 8) | value) & mask;
+        } else if (addressBytesSeen_ == 1) {
+            wordHigh_ = value;
+        } else {
+            counter_ = ((static_cast<std::uint32_t>(wordHigh_) << 8) | value) & mask;
+        }
+        return true;
+    }
+    const std::uint32_t pageMask = model_.pageSize - 1u;
+    if (!pagePending_) {
+        pageStart_ = counter_ & ~pageMask;
+        std::copy_n(memory_.begin() + pageStart_, model_.pageSize, page_.begin());
+        pagePending_ = true;
+    }
+    page_[counter_ & pageMask] = value;
+    // Roll over inside the page: the counter's page bits stay where they are.
+    counter_ = pageStart_ | ((counter_ + 1) & pageMask);
+    return true;
+}
+
+std::uint8_t Eeprom::OnRead(std::int64_t) {
+    const std::uint8_t value = memory_[counter_];
+    counter_ = (counter_ + 1) & (model_.size - 1); // sequential reads wrap at the end of memory
+    return value;
+}
+
+} // namespace kestrin::sim

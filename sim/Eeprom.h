@@ -1,0 +1,67 @@
+#pragma once
+// A 24Cxx serial EEPROM on the bench.
+
+#include "sim/EepromModels.h"
+#include "sim/I2cSlave.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kestrin::sim {
+
+/// Behaves as the datasheets describe: a word address (8-bit, with the upper address bits in
+/// the block bits of the device address, or 16-bit with unused upper bits ignored), page writes
+/// that roll over inside their page, a write cycle started by the stop that follows written data
+/// during which the chip acknowledges nothing, sequential reads that wrap at the end of memory,
+/// and an address counter that a read without a word address continues from.
+class Eeprom final : public I2cSlave {
+  public:
+    /// `adr` is the write address with the block bits clear; `writeTimeNs` the write cycle.
+    Eeprom(const EepromModel& model, std::uint8_t adr, std::int64_t writeTimeNs);
+
+    const EepromModel& Model() const { return model_; }
+    std::uint32_t Size() const { return model_.size; }
+
+    /// The memory as it stands, for tests and the image file.
+    std::span<const std::uint8_t> Memory() const { return memory_; }
+    std::span<std::uint8_t> MutableMemory() { return memory_; }
+    /// Copies `image` to the start of memory; the rest keeps its contents. Clears Dirty().
+    void Load(std::span<const std::uint8_t> image);
+    /// True once a write cycle changed the memory since the last Load() or MarkClean().
+    bool Dirty() const { return dirty_; }
+    void MarkClean() { dirty_ = false; }
+
+    /// The internal address counter (the next address a current-address read returns).
+    std::uint32_t AddressCounter() const { return counter_; }
+    /// True while a write cycle runs at `nowNs`.
+    bool Busy(std::int64_t nowNs) const { return nowNs < busyUntilNs_; }
+
+    std::string Describe() const override;
+    std::uint8_t Address() const override { return adr_; }
+    bool Occupies(std::uint8_t adr) const override;
+
+  protected:
+    void OnStart(std::int64_t nowNs) override;
+    void OnStop(std::int64_t nowNs) override;
+    bool OnAddress(std::uint8_t adr, std::int64_t nowNs) override;
+    bool OnWrite(std::uint8_t value, std::int64_t nowNs) override;
+    std::uint8_t OnRead(std::int64_t nowNs) override;
+
+  private:
+    const EepromModel& model_;
+    std::uint8_t adr_;
+    std::int64_t writeTimeNs_;
+    std::vector<std::uint8_t> memory_;
+    std::vector<std::uint8_t> page_; // the page being written, committed at stop
+    std::uint32_t counter_ = 0;
+    std::uint32_t block_ = 0;   // block bits of the current address byte
+    int addressBytesSeen_ = 0;  // word-address bytes received in this write
+    std::uint8_t wordHigh_ = 0; // first byte of a 16-bit word address
+    std::uint32_t pageStart_ = 0;
+    bool pagePending_ = false;
+    bool dirty_ = false;
+    std::int64_t busyUntilNs_ = 0;
+};
+
+} // namespace kestrin::sim
