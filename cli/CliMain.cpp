@@ -1,0 +1,137 @@
+#include "cli/CliMain.h"
+
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "console/CommandFile.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <sstream>
+
+namespace kestrin::cli {
+
+namespace {
+
+constexpr const char* kFooter = R"(Exit status:
+  0  everything ran
+  1  a bus check failed (a line held low, or no port)
+  2  usage or input errors (bad option, syntax or conversion error, unreadable file)
+
+Examples:
+  kestrin-cli line "s A0 00 s A1 x x p"     read two bytes of the 24C02 at A0
+  kestrin-cli run examples/demo.iic        run a command file on the simulated bench
+  kestrin-cli scan                         list the devices that answer
+  kestrin-cli dump --adr AE --type 16 --size 256
+)";
+
+std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
+    if (file == "-") {
+        std::ostringstream text;
+        text << in.rdbuf();
+        return console::ParseCommandText(text.str());
+    }
+    try {
+        return console::LoadCommandFile(file);
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+    CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
+                 "simulated bench where there is no port.",
+                 "kestrin-cli"};
+    app.footer(kFooter);
+    app.require_subcommand(1);
+    app.fallthrough();
+
+    GlobalOptions global;
+    std::string simFile;
+    auto* simOption = app.add_option("--sim", simFile,
+                                     "run on the simulated bench, described by BENCH.ini or the "
+                                     "default bench")
+                          ->expected(0, 1)
+                          ->type_name("[BENCH.ini]");
+    auto* hwOption = app.add_flag("--hw", global.forceHardware, "use real parallel ports only");
+    simOption->excludes(hwOption);
+    app.add_option("--port", global.port, "LPT1..LPT4 or a hex port address (default LPT1)");
+    app.add_option("--delay", global.delay, "bus delay in loop rounds, 0..65535, or auto")
+        ->capture_default_str();
+    app.add_option("--trace", global.traceFile, "write a VCD trace of SDA, SCL and the charge "
+                                                "pump (bench only)");
+    app.add_flag("--timing", global.timing,
+                 "print the timing checker's report on stderr at exit (bench only)");
+    app.add_option("--map", global.map, "signal map: \"Philips Standard\" or \"Mir-Tronic\"")
+        ->capture_default_str();
+
+    std::string runFile = "-";
+    auto* run = app.add_subcommand("run", "run every line of a command file (- for stdin)");
+    run->add_option("FILE", runFile, "command file, or - for standard input");
+
+    std::string lineText;
+    auto* line = app.add_subcommand("line", "run one command line");
+    line->add_option("TEXT", lineText, "the command line, e.g. \"s A0 00 s A1 x x p\"")->required();
+
+    auto* scan = app.add_subcommand("scan", "list the devices that answer their address");
+
+    std::string compileText;
+    auto* compile = app.add_subcommand("compile", "print the command words of a line");
+    compile->add_option("TEXT", compileText, "the command line")->required();
+
+    EepromOptions eeprom;
+    std::string eepromFile;
+    auto addEepromOptions = [&](CLI::App* sub) {
+        sub->add_option("--adr", eeprom.adr, "device write address, hex")->capture_default_str();
+        sub->add_option("--type", eeprom.type, "word address size: 8 or 16 bit")
+            ->check(CLI::IsMember({8, 16}))
+            ->capture_default_str();
+        sub->add_option("--size", eeprom.size, "bytes, 1 to 32767")->capture_default_str();
+    };
+    auto* dump = app.add_subcommand("dump", "save the EEPROM into FILE, or print a hex dump");
+    addEepromOptions(dump);
+    dump->add_option("FILE", eepromFile, "image file to write (raw bytes)");
+    auto* load = app.add_subcommand("load", "write FILE into the EEPROM, byte by byte");
+    addEepromOptions(load);
+    load->add_option("FILE", eepromFile, "image file to read (raw bytes)")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream usageOut;
+        std::ostringstream usageErr;
+        const int code = app.exit(e, usageOut, usageErr);
+        out << usageOut.str();
+        err << usageErr.str();
+        return code == 0 ? kExitOk : kExitInputError;
+    }
+    if (simOption->count() > 0) global.simBench = simFile;
+
+    try {
+        if (compile->parsed()) return CompileText(compileText, out, err);
+        // Read the input before the driver calibrates, so that a missing file costs nothing.
+        std::vector<std::string> lines;
+        if (run->parsed()) lines = ReadLines(runFile, in);
+        if (line->parsed()) lines = {lineText};
+
+        CliSession session(global, out, err);
+        int code = kExitOk;
+        if (run->parsed() || line->parsed()) code = RunLines(session, lines);
+        if (scan->parsed()) code = ScanBus(session);
+        if (dump->parsed()) code = DumpEeprom(session, eeprom, eepromFile);
+        if (load->parsed()) code = LoadEeprom(session, eeprom, eepromFile);
+        session.Finish();
+        return code;
+    } catch (const UsageError& e) {
+        err << "Error: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const std::exception& e) {
+        err << "Error: " << e.what() << '\n';
+        return kExitInputError;
+    }
+}
+
+} // namespace kestrin::cli

@@ -1,0 +1,93 @@
+#include "cli/CliSession.h"
+
+#include "cli/Backend.h"
+#include "cli/PortText.h"
+#include "platform/Conversion.h"
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+
+#include <ostream>
+
+namespace kestrin::cli {
+
+namespace {
+
+class EventPump final : public platform::MessagePump {
+public:
+    void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
+};
+
+platform::SignalMap MapByName(const std::string& name) {
+    if (platform::SameName(name, platform::kPhilipsStandardName) || platform::SameName(name, "philips")) {
+        return platform::kPhilipsStandardMap;
+    }
+    if (platform::SameName(name, platform::kMirTronicName) || platform::SameName(name, "mirtronic")) {
+        return platform::kMirTronicMap;
+    }
+    throw UsageError("unknown signal map '" + name + "': use \"Philips Standard\" or \"Mir-Tronic\"");
+}
+
+} // namespace
+
+void StderrMessageService::ShowMessage(const std::string& text, const std::string&) {
+    err_ << "Error: " << text << '\n';
+}
+
+bool StderrMessageService::Confirm(const std::string& text, const std::string&) {
+    err_ << text << " (answered No: no terminal dialog)\n";
+    return false;
+}
+
+CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
+    : out_(out), err_(err), messages_(err), pump_(std::make_unique<EventPump>()),
+      timing_(options.timing) {
+    const platform::SignalMap map = MapByName(options.map);
+    std::optional<std::int32_t> delay;
+    if (!platform::SameName(options.delay, "auto")) {
+        delay = platform::TryStrToInt(options.delay);
+        if (!delay || *delay < 0 || *delay > 65535) {
+            throw UsageError("--delay takes 0 to 65535 or auto, not '" + options.delay + "'");
+        }
+    }
+
+    ChosenBackend chosen = MakeBackend(options, err_);
+    backend_ = std::move(chosen.port);
+    bench_ = chosen.bench;
+    if (!options.traceFile.empty()) {
+        if (bench_ == nullptr) throw UsageError("--trace needs the simulated bench");
+        StartBenchTrace(*bench_, options.traceFile);
+    }
+
+    driver_ = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*backend_, ticks_, beeper_, *pump_});
+    driver_->SetErrorLabel(&label_);
+    driver_->SetSignalMap(map);
+    if (delay) driver_->SetDelayCount(*delay);
+    if (!options.port.empty()) ApplyPortText(*driver_, options.port);
+}
+
+CliSession::~CliSession() {
+    try {
+        Finish();
+    } catch (...) {
+        // Destructors must not throw; Finish has already been called on every normal path.
+    }
+}
+
+void CliSession::ReportBusState() {
+    const std::string caption = label_.Caption();
+    if (!caption.empty() && caption != bus::kBusOkText) {
+        err_ << caption << '\n';
+        busFailed_ = true;
+    }
+    label_.SetCaption("");
+}
+
+void CliSession::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    driver_.reset(); // releases both lines before the trace ends
+    if (bench_ != nullptr) FinishBench(*bench_, timing_, err_);
+}
+
+} // namespace kestrin::cli

@@ -1,0 +1,93 @@
+#pragma once
+// Everything one kestrin-cli invocation runs on: the backend, the driver's services, the driver.
+
+#include "bus/TPI2C.h"
+#include "platform/MessageService.h"
+#include "platform/PortIo.h"
+#include "platform/Services.h"
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kestrin::sim {
+class Bench;
+}
+
+namespace kestrin::cli {
+
+/// Exit codes, as --help documents them.
+enum ExitCode : int { kExitOk = 0, kExitBusError = 1, kExitInputError = 2 };
+
+struct GlobalOptions {
+    std::optional<std::string> simBench; ///< --sim given; empty text for the default bench
+    bool forceHardware = false;          ///< --hw
+    std::string port;                    ///< --port, as the window's port box reads it
+    std::string delay = "auto";          ///< --delay N|auto
+    std::string traceFile;               ///< --trace FILE.vcd
+    bool timing = false;                 ///< --timing
+    std::string map = "Philips Standard"; ///< --map NAME
+};
+
+/// Prints messages to stderr as "Error: ..." and answers every question with No.
+class StderrMessageService final : public platform::MessageService {
+public:
+    explicit StderrMessageService(std::ostream& err) : err_(err) {}
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
+    std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> GetSaveFileName(const platform::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+
+private:
+    std::ostream& err_;
+};
+
+/// Raised for options or input that cannot be used; main prints it and exits with 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CliSession {
+public:
+    /// Builds the backend and the driver and applies --port, --delay and --map.
+    CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err);
+    ~CliSession();
+
+    bus::TPI2C& Driver() { return *driver_; }
+    platform::MessageService& Messages() { return messages_; }
+    std::ostream& Out() { return out_; }
+    std::ostream& Err() { return err_; }
+    sim::Bench* Bench() { return bench_; }
+    platform::TickCounter& Ticks() { return ticks_; }
+
+    /// After a bus operation: prints a failed bus check's status text on stderr, once per
+    /// operation, and remembers it for the exit code.
+    void ReportBusState();
+    bool BusFailed() const { return busFailed_; }
+
+    /// Writes back bench images, the trace and the timing report.
+    void Finish();
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    StderrMessageService messages_;
+    std::unique_ptr<platform::PortIo> backend_;
+    sim::Bench* bench_ = nullptr;
+    platform::SteadyTickCounter ticks_;
+    platform::Beeper beeper_;
+    std::unique_ptr<platform::MessagePump> pump_;
+    platform::TextStatusLabel label_;
+    std::unique_ptr<bus::TPI2C> driver_;
+    bool timing_ = false;
+    bool busFailed_ = false;
+    bool finished_ = false;
+};
+
+} // namespace kestrin::cli

@@ -1,0 +1,145 @@
+// kestrin-cli end to end on the simulated bench.
+#include "cli/CliMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct CliResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "kestrin-cli");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class BenchDir : public ::testing::Test {
+protected:
+    /// A bench file in a temporary folder, its 24C02 at A0 holding `image`.
+    std::string Bench(const std::string& faults, const std::string& image) {
+        const std::string imagePath = dir.filePath("a0.bin").toStdString();
+        std::ofstream(imagePath, std::ios::binary) << image;
+        const std::string path = dir.filePath("bench.ini").toStdString();
+        std::ofstream(path) << "[Bench]\nLPT1=378\nWiring=Philips Standard\n[Faults]\n" << faults
+                            << "\n[Device0]\nType=24C02\nAdr=A0\nImage=a0.bin\n";
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BenchDir, TheWorkedExampleAgainstA24C02Holding1234) {
+    const auto r = Cli({"--sim", Bench("", "\x12\x34"), "--delay", "0", "line", "s A0 00 s A1 x x p"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "sA0+ 00+ sA1+ r12+ r34-p \n");
+}
+
+TEST_F(BenchDir, NoDeviceAndSdaHeldLow) {
+    const auto none = Cli({"--sim", Bench("", ""), "--delay", "0", "line", "s A8 00 s A9 x x p"});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.out, "sA8- 00- sA9- rFF+ rFF-p \n");
+
+    const auto stuck =
+        Cli({"--sim", Bench("SdaLow=1", ""), "--delay", "0", "line", "s A0 00 s A1 x x p"});
+    EXPECT_EQ(stuck.code, 1);
+    EXPECT_EQ(stuck.out, "sA0- 00- sA1- rFF- rFF-p \n");
+    EXPECT_NE(stuck.err.find("I2C Error:SDA low "), std::string::npos) << stuck.err;
+}
+
+TEST(Cli, RunSkipsSyntaxErrorsNamingLineAndCharacterAndStopsAtConversionErrors) {
+    const auto r = Cli({"--sim", "--delay", "0", "run", "-"},
+                       "s A0 00 p\r\ns A0 1G p\n; only a comment\n\ns 90 00 s 91 x x p\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "sA0+ 00+p \ns90+ 00+ s91+ r19+ r00-p \n");
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'G'"), std::string::npos) << r.err;
+
+    const auto stop = Cli({"--sim", "--delay", "0", "run", "-"}, "s A0 p\n123456789\ns A0 p\n");
+    EXPECT_EQ(stop.code, 2);
+    EXPECT_EQ(stop.out, "sA0+p \n");
+    EXPECT_NE(stop.err.find("'$0123456789' is not a valid integer value"), std::string::npos);
+}
+
+TEST(Cli, ScanListsTheDefaultBench) {
+    const auto r = Cli({"--sim", "--delay", "0", "scan"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Dev: 40\nDev: 90\nDev: A0\nDev: AE\n");
+}
+
+TEST(Cli, CompilePrintsTheCommandWords) {
+    const auto r = Cli({"compile", "s A0 00 s A1 x x p"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "0x01A0 0x0000 0x01A1 0x02FF 0x0AFF\n");
+    EXPECT_EQ(Cli({"compile", "A0 1G"}).code, 2);
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    EXPECT_EQ(Cli({}).code, 2);
+    EXPECT_EQ(Cli({"--sim", "--delay", "fast", "scan"}).code, 2);
+    EXPECT_EQ(Cli({"--sim", "--port", "lpt1", "scan"}).code, 2);
+    EXPECT_EQ(Cli({"--sim", "/nonexistent/bench.ini", "scan"}).code, 2);
+    EXPECT_EQ(Cli({"run", "/nonexistent/x.iic"}).code, 2);
+    const auto help = Cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+TEST(Cli, PortWithoutADeviceFailsTheBusCheck) {
+    const auto r = Cli({"--sim", "--delay", "0", "--port", "LPT2", "line", "s A0 p"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "sA0-p \n");
+}
+
+TEST_F(BenchDir, DumpPrintsRowsAndSavesAndLoadsImages) {
+    std::string image(256, '\0');
+    for (int i = 0; i < 256; ++i) image[static_cast<std::size_t>(i)] = static_cast<char>(i);
+    const std::string bench = Bench("", image);
+    const auto printed = Cli({"--sim", bench, "--delay", "0", "dump", "--size", "32"});
+    EXPECT_EQ(printed.code, 0) << printed.err;
+    EXPECT_EQ(printed.out,
+              "00  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................\n"
+              "10  10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F  ................\n");
+
+    const std::string saved = dir.filePath("saved.bin").toStdString();
+    EXPECT_EQ(Cli({"--sim", bench, "--delay", "0", "dump", "--size", "256", saved}).code, 0);
+    std::ifstream in(saved, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), image);
+
+    const std::string upload = dir.filePath("up.bin").toStdString();
+    std::ofstream(upload, std::ios::binary) << "Kestrin!";
+    EXPECT_EQ(Cli({"--sim", bench, "--delay", "0", "load", "--size", "256", upload}).code, 0);
+    const auto back = Cli({"--sim", bench, "--delay", "0", "dump", "--size", "16"});
+    EXPECT_EQ(back.out, "0  4B 65 73 74 72 69 6E 21 08 09 0A 0B 0C 0D 0E 0F  Kestrin!........\n");
+
+    EXPECT_EQ(Cli({"--sim", bench, "dump", "--size", "0"}).code, 2);
+    EXPECT_EQ(Cli({"--sim", bench, "dump", "--adr", "G0"}).code, 2);
+}
+
+TEST(CliProgram, RunsTheShippedDemoOnTheBenchAndSaysSo) {
+    QProcess cli;
+    cli.start(KESTRIN_CLI_PATH, {"run", KESTRIN_SOURCE_DIR "/examples/demo.iic"});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("bench"), std::string::npos) << err;
+    EXPECT_NE(cli.readAllStandardOutput().toStdString().find("sA0+ 00+ 12+ 34+p "),
+              std::string::npos);
+}
+
+} // namespace
