@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     const double clocks = 45.0 * bytes;
     std::printf("24C256 read, %d bytes  %.2f s, %d answered; payload %.0f bit/s, SCL %.0f Hz\n",
                 bytes, readS, answered, bytes * 8 / readS, clocks / readS);
-    std::printf("standard-mode violations  %d (goal 0)\n", bench.TimingViolations());
+    std::printf("standard-mode violations  %d (goal 0)\n", bench.Timing().TotalViolations());
     std::fputs(bench.TimingReport().c_str(), stdout);
     return 0;
 }
