@@ -1,6 +1,7 @@
 #include "cli/Backend.h"
 
 #include "sim/Bench.h"
+#include "sim/BenchFile.h"
 
 #include <ostream>
 

@@ -21,6 +21,11 @@ using kestrin::sim::ManualBenchClock;
 
 namespace {
 
+// Every bus check writes the initial value FF to the data register, and the Philips adapter's
+// inverted SDA output turns its bit 7 into a short pull of SDA while SCL is high: a start at
+// once followed by a stop when the check releases SDA. Devices take it as an empty transaction.
+const std::string kCheck = "S P ";
+
 class OnBench : public ::testing::Test {
 protected:
     explicit OnBench(BenchConfig config = DefaultBenchConfig()) {
@@ -29,6 +34,7 @@ protected:
         driver->SetSignalMap(kestrin::platform::kPhilipsStandardMap);
         driver->SetDelayCount(0);
         driver->SetErrorLabel(&label);
+        driver->CheckBus();
         bench->StartTranscript();
     }
     std::string Wire() {
@@ -54,57 +60,59 @@ TEST_F(OnBench, WorkedExampleGivesTheseResultWordsAndThisWireSequence) {
     std::array<TBusCmd, 5> results{};
     driver->ExecuteCommands(5, cmds, results);
     EXPECT_EQ(results, (std::array<TBusCmd, 5>{0x05A0, 0x0400, 0x05A1, 0x0612, 0x0A34}));
-    EXPECT_EQ(Wire(), "S A0+ 00+ Sr A1+ 12+ 34- P");
+    EXPECT_EQ(Wire(), kCheck + "S A0+ 00+ Sr A1+ 12+ 34- P");
     EXPECT_EQ(label.Caption(), "I2C ok.");
 }
 
 TEST_F(OnBench, ProbeSendsStartAddressAndStopOnly) {
     EXPECT_TRUE(driver->ProbeAddress(0xA0));
-    EXPECT_EQ(Wire(), "S A0+ P");
+    EXPECT_EQ(Wire(), kCheck + "S A0+ P");
     EXPECT_FALSE(driver->ProbeAddress(0x50));
-    EXPECT_EQ(Wire(), "S 50- P");
+    EXPECT_EQ(Wire(), kCheck + "S 50- P");
 }
 
 TEST_F(OnBench, SubAddressFFIsSentLikeAnyOther) {
     const std::array<std::uint8_t, 2> data{0x11, 0x22};
     EXPECT_TRUE(driver->WriteBytes(0xA0, 0xFF, 2, data));
-    EXPECT_EQ(Wire(), "S A0+ FF+ 11+ 22+ P");
+    EXPECT_EQ(Wire(), kCheck + "S A0+ FF+ 11+ 22+ P");
     clock.AdvanceMs(6);
     std::array<std::uint8_t, 2> back{};
     EXPECT_TRUE(driver->ReadBytes(0xA0, 0xFF, 2, back));
-    EXPECT_EQ(Wire(), "S A0+ FF+ Sr A1+ 11+ 22- P");
-    EXPECT_EQ(back, (std::array<std::uint8_t, 2>{0x11, 0x22})) << "page roll-over to 0";
+    // 22 rolled over to the start of the page; the read runs on past the end of memory to 0.
+    EXPECT_EQ(Wire(), kCheck + "S A0+ FF+ Sr A1+ 11+ FF- P");
+    EXPECT_EQ(back, (std::array<std::uint8_t, 2>{0x11, 0xFF}));
+    EXPECT_EQ(Eeprom(0xA0).Memory()[0xF8], 0x22);
 }
 
 TEST_F(OnBench, SixteenBitSubAddressesGoHighByteFirst) {
     const std::array<std::uint8_t, 1> data{0x5A};
     EXPECT_TRUE(driver->WriteBytes16(0xAE, 0x7F01, 1, data));
-    EXPECT_EQ(Wire(), "S AE+ 7F+ 01+ 5A+ P");
+    EXPECT_EQ(Wire(), kCheck + "S AE+ 7F+ 01+ 5A+ P");
     clock.AdvanceMs(6);
     std::array<std::uint8_t, 1> back{};
     EXPECT_TRUE(driver->ReadBytes16(0xAE, 0x7F01, 1, back));
-    EXPECT_EQ(Wire(), "S AE+ 7F+ 01+ Sr AF+ 5A- P");
+    EXPECT_EQ(Wire(), kCheck + "S AE+ 7F+ 01+ Sr AF+ 5A- P");
     EXPECT_EQ(back[0], 0x5A);
     driver->ReadBytes16(0xAE, 0xFFFF, 1, back);
-    EXPECT_EQ(Wire(), "S AE+ FF+ FF+ Sr AF+ FF- P");
+    EXPECT_EQ(Wire(), kCheck + "S AE+ FF+ FF+ Sr AF+ FF- P");
     driver->ReadBytes16(0xAE, 0x8001, 1, back);
-    EXPECT_EQ(Wire(), "S AE+ 80+ 01+ Sr AF+ FF- P");
+    EXPECT_EQ(Wire(), kCheck + "S AE+ 80+ 01+ Sr AF+ FF- P");
 }
 
 TEST_F(OnBench, ReadPhaseRunsEvenWhenTheWriteAddressIsNotAcknowledged) {
     std::array<std::uint8_t, 1> data{0x77};
     EXPECT_FALSE(driver->ReadBytes(0x50, 0x10, 1, data));
-    EXPECT_EQ(Wire(), "S 50- 51- P");
+    EXPECT_EQ(Wire(), kCheck + "S 50- 51- P");
     EXPECT_EQ(data[0], 0x77) << "a failed read leaves the buffer alone";
     EXPECT_FALSE(driver->ReadBytes(0xFF, 0x00, 1, data));
-    EXPECT_EQ(Wire(), "S FF- 00- P") << "the read address wraps to 00";
+    EXPECT_EQ(Wire(), kCheck + "S FF- 00- P") << "the read address wraps to 00";
 }
 
 TEST_F(OnBench, ReadOfNoBytesWithAnAcknowledgedAddressSucceeds) {
     std::array<std::uint8_t, 1> data{0x77};
     EXPECT_TRUE(driver->ReadBytes(0xA0, 0x00, 0, data));
     EXPECT_EQ(data[0], 0x77);
-    EXPECT_EQ(Wire(), "S A0+ 00+ Sr A1+ P");
+    EXPECT_EQ(Wire(), kCheck + "S A0+ 00+ Sr A1+ P");
 }
 
 TEST_F(OnBench, TheChipIgnoresEverythingDuringItsWriteCycle) {
@@ -122,7 +130,7 @@ TEST_F(OnBench, WriteGoesOnToTheLastByteWhenTheDeviceStopsAcknowledging) {
     // A 24C02 page holds 8 bytes; all 10 are sent and the last two roll over in the page.
     std::array<std::uint8_t, 10> data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_TRUE(driver->WriteBytes(0xA0, 0x00, 10, data));
-    EXPECT_EQ(Wire(), "S A0+ 00+ 01+ 02+ 03+ 04+ 05+ 06+ 07+ 08+ 09+ 0A+ P");
+    EXPECT_EQ(Wire(), kCheck + "S A0+ 00+ 01+ 02+ 03+ 04+ 05+ 06+ 07+ 08+ 09+ 0A+ P");
     clock.AdvanceMs(6);
     EXPECT_EQ(Eeprom(0xA0).Memory()[0], 9);
     EXPECT_EQ(Eeprom(0xA0).Memory()[2], 3);
@@ -133,11 +141,12 @@ TEST_F(OnBench, ReceiveAloneWithNothingOnTheBusReadsFFWithoutAcknowledge) {
     std::array<TBusCmd, 1> results{};
     driver->ExecuteCommands(1, cmds, results);
     EXPECT_EQ(results[0], 0x0BFF);
-    EXPECT_EQ(Wire(), "S FF- P");
+    EXPECT_EQ(Wire(), kCheck + "S FF- P");
 }
 
 TEST_F(OnBench, AStuckLineFailsTheCheckWithoutAnyStart) {
     bench->SetSdaLowFault(true);
+    EXPECT_EQ(Wire(), "S") << "the fault itself pulls SDA down under a high SCL";
     std::array<std::uint8_t, 1> data{};
     EXPECT_FALSE(driver->ReadBytes(0xA0, 0, 1, data));
     EXPECT_EQ(Wire(), "");
@@ -171,7 +180,7 @@ TEST_F(OnStretchingBench, TheDriverWaitsForAStretchedClock) {
     EXPECT_EQ(results[0] & bcAck, bcAck);
     EXPECT_EQ(results[1] & bcAck, bcAck);
     EXPECT_GE(pump.count, 2);
-    EXPECT_EQ(Wire(), "S 70+ 55+ P");
+    EXPECT_EQ(Wire(), kCheck + "S 70+ 55+ P");
 }
 
 TEST_F(OnStretchingBench, CancelEndsTheWaitAndTheRestReportsNoAcknowledge) {
