@@ -10,10 +10,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,14 +61,22 @@ int main(int argc, char** argv) {
     driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
     const std::int32_t calibrated = driver.DelayCount();
 
-    // 1. The calibrated delay, timed by the same clock over many rounds.
-    constexpr int kDelays = 200000;
-    const auto d0 = Clock::now();
-    for (int i = 0; i < kDelays; ++i) driver.BusDelay();
-    const double delayUs = Seconds(Clock::now() - d0) / kDelays * 1e6;
+    // 1. The calibrated delay, timed by the same clock. The shortest of many batches is the
+    //    loop's own speed; longer ones were interrupted by other work on a shared machine.
+    constexpr int kBatches = 40;
+    constexpr int kDelaysPerBatch = 5000;
+    std::vector<double> perDelayUs;
+    for (int b = 0; b < kBatches; ++b) {
+        const auto d0 = Clock::now();
+        for (int i = 0; i < kDelaysPerBatch; ++i) driver.BusDelay();
+        perDelayUs.push_back(Seconds(Clock::now() - d0) / kDelaysPerBatch * 1e6);
+    }
+    std::sort(perDelayUs.begin(), perDelayUs.end());
+    const double delayUs = perDelayUs.front();
     std::printf("calibrated DelayCount     %d\n", calibrated);
-    std::printf("one bus delay             %.3f us (ratio to 5 us: %.3f, goal 0.97 to 1.03)\n",
-                delayUs, delayUs / 5.0);
+    std::printf("one bus delay             %.3f us (ratio to 5 us: %.3f, goal 0.97 to 1.03; "
+                "median of batches %.3f)\n",
+                delayUs, delayUs / 5.0, perDelayUs[perDelayUs.size() / 2] / 5.0);
 
     // 2. The engine's own cost per line operation, with no delay at all.
     driver.SetDelayCount(0);
