@@ -286,7 +286,14 @@ void Reader::ReadWiring(const Section& s, BenchConfig& config) {
         .SdaOut = entry(0),
         .ChargePump = entry(4),
     };
-    config.wiringName.clear();
+    // A map that equals a built-in one goes by its name.
+    if (config.wiring == platform::kPhilipsStandardMap) {
+        config.wiringName = platform::kPhilipsStandardName;
+    } else if (config.wiring == platform::kMirTronicMap) {
+        config.wiringName = platform::kMirTronicName;
+    } else {
+        config.wiringName.clear();
+    }
 }
 
 DeviceConfig Reader::ReadDevice(const Section& s) {

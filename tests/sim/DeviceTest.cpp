@@ -176,6 +176,10 @@ struct BlockCase {
     std::uint32_t memoryAdr; // where the byte lands
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.type << " at " << int(c.adr) << ", word " << int(c.word);
+}
+
 class SimEepromBlocks : public SimBus, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(SimEepromBlocks, BlockBitsOfTheDeviceAddressSelectTheUpperAddressBits) {
@@ -241,6 +245,8 @@ struct TemperatureCase {
     int halfDegrees;
     Bytes bytes;
 };
+
+void PrintTo(const TemperatureCase& c, std::ostream* os) { *os << c.name; }
 
 class SimLm75 : public SimBus, public ::testing::WithParamInterface<TemperatureCase> {};
 

@@ -113,6 +113,8 @@ const SignalMap kCustomMap{
     .ChargePump = {0, 0x80, false},
 };
 
+void PrintTo(const WiringCase& c, std::ostream* os) { *os << c.name; }
+
 class SimWiring : public ::testing::TestWithParam<WiringCase> {};
 
 TEST_P(SimWiring, OutputsPullTheLinesAndInputsReadThemBack) {
@@ -214,6 +216,8 @@ struct WiredAndCase {
     bool fault;
     bool expected;
 };
+
+void PrintTo(const WiredAndCase& c, std::ostream* os) { *os << c.name; }
 
 class SimWiredAnd : public ::testing::TestWithParam<WiredAndCase> {};
 

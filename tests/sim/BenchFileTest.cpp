@@ -1,0 +1,272 @@
+// The bench file: what it builds, every error it names, and the EEPROM images it keeps.
+#include "TestMaster.h"
+
+#include "sim/Bench.h"
+#include "sim/BenchFile.h"
+#include "sim/Eeprom.h"
+#include "sim/Lm75.h"
+#include "sim/Pcf8574.h"
+#include "sim/Stretcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace kestrin::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SimBenchFile : public ::testing::Test {
+protected:
+    std::filesystem::path Dir() const { return dir.path().toStdString(); }
+    std::filesystem::path Put(const std::string& name, const std::string& text) const {
+        const auto path = Dir() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    Bytes Get(const std::string& name) const {
+        std::ifstream in(Dir() / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
+    const auto example = std::filesystem::path(KESTRIN_SOURCE_DIR) / "examples" / "bench.ini";
+    const BenchConfig config = LoadBenchFile(example);
+    EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0x378, 0, 0, 0}));
+    EXPECT_EQ(config.wiring, platform::kPhilipsStandardMap);
+    EXPECT_EQ(config.wiringName, "Philips Standard");
+    EXPECT_FALSE(config.sdaLowFault);
+    EXPECT_FALSE(config.sclLowFault);
+    ASSERT_EQ(config.devices.size(), 5u);
+    EXPECT_EQ(config.devices[0].type, "24C02");
+    EXPECT_EQ(config.devices[0].image, example.parent_path() / "bench-a0.bin");
+    EXPECT_EQ(config.devices[0].writeTimeMs, 5);
+    EXPECT_EQ(config.devices[3].tempHalfDegrees, 50);
+    EXPECT_EQ(config.devices[4].type, "STRETCH");
+    EXPECT_EQ(config.devices[4].adr, 0x20);
+    EXPECT_EQ(config.devices[4].holdUs, 100);
+}
+
+TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
+    const BenchConfig config = ParseBenchText("[bench]\nlpt2=278\nLPT3=3BC\nwiring=mir-tronic\n"
+                                              "[FAULTS]\nSclLow=1\n"
+                                              "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\n"
+                                              "[Device1]\nType=pcf8574\nAdr=4e\nPins=0f\n"
+                                              "[Device2]\nType=LM75\nAdr=9E\nTemp=-10.5\n"
+                                              "[Device3]\nType=Stretch\nAdr=FE\nHoldUs=0x10\n",
+                                              Dir() / "b.ini");
+    EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0, 0x278, 0x3BC, 0}));
+    EXPECT_EQ(config.wiring, platform::kMirTronicMap);
+    EXPECT_EQ(config.wiringName, "Mir-Tronic");
+    EXPECT_TRUE(config.sclLowFault);
+    ASSERT_EQ(config.devices.size(), 4u);
+    EXPECT_EQ(config.devices[0].type, "24C16");
+    EXPECT_EQ(config.devices[0].writeTimeMs, 10);
+    EXPECT_EQ(config.devices[1].pins, 0x0F);
+    EXPECT_EQ(config.devices[2].tempHalfDegrees, -21);
+    EXPECT_EQ(config.devices[3].type, "STRETCH");
+    EXPECT_EQ(config.devices[3].holdUs, 16);
+    EXPECT_TRUE(config.devices[0].image.empty());
+}
+
+TEST_F(SimBenchFile, AFileWithoutPortKeysKeepsLpt1AndListsOnlyItsDevices) {
+    const BenchConfig config = ParseBenchText("[Device0]\nType=24C64\nAdr=A4\n", "b.ini");
+    EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0x378, 0, 0, 0}));
+    EXPECT_EQ(config.wiring, platform::kPhilipsStandardMap);
+    ASSERT_EQ(config.devices.size(), 1u);
+    Bench bench(config);
+    EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, 24C64 at A4");
+}
+
+TEST(SimDefaultBench, HasTheDocumentedPortWiringAndErasedChips) {
+    ManualBenchClock clock;
+    Bench bench(DefaultBenchConfig(), &clock);
+    EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, "
+                                "24C256 at AE, PCF8574 at 40, LM75 at 90");
+    EXPECT_EQ(bench.GetLptBase(0), 0x378);
+    EXPECT_EQ(bench.GetLptBase(1), 0);
+    ASSERT_NE(bench.EepromAt(0xA0), nullptr);
+    EXPECT_EQ(bench.EepromAt(0xA0)->Size(), 256u);
+    EXPECT_EQ(bench.EepromAt(0xAE)->Size(), 32768u);
+    EXPECT_NE(bench.ExpanderAt(0x40), nullptr);
+    EXPECT_NE(bench.SensorAt(0x91), nullptr);
+    EXPECT_EQ(bench.StretcherAt(0x20), nullptr);
+    for (const auto* chip : {bench.EepromAt(0xA0), bench.EepromAt(0xAE)}) {
+        for (std::uint8_t b : chip->Memory()) ASSERT_EQ(b, 0xFF);
+    }
+    bench.SetSdaLowFault(true);
+    EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, "
+                                "24C256 at AE, PCF8574 at 40, LM75 at 90, SDA held low");
+    test::TestMaster master(bench, clock);
+    bench.SetSdaLowFault(false);
+    EXPECT_TRUE(master.Probe(0x40));
+    EXPECT_TRUE(master.Probe(0x90));
+    EXPECT_TRUE(master.Probe(0xAE));
+    EXPECT_FALSE(master.Probe(0xA2));
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* text;
+    int line;
+    const char* problem; // a part of what is wrong
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class SimBenchFileErrors : public SimBenchFile, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(SimBenchFileErrors, NameTheFileTheLineAndWhatIsWrong) {
+    const ErrorCase& c = GetParam();
+    Put("big.bin", std::string(257, '\0'));
+    const auto path = Put("bench.ini", c.text);
+    try {
+        LoadBenchFile(path);
+        FAIL() << "no error for: " << c.text;
+    } catch (const BenchFileError& e) {
+        EXPECT_EQ(e.File(), path);
+        EXPECT_EQ(e.Line(), c.line) << e.what();
+        EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  path.string() + ":" + std::to_string(c.line) + ": " + e.Problem());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimBenchFileErrors,
+    ::testing::Values(
+        ErrorCase{"UnknownSection", "[Bench]\nLPT1=378\n[Benchh]\n", 3, "unknown section [Benchh]"},
+        ErrorCase{"DeviceWithLeadingZero", "[Device00]\nType=24C02\n", 1, "unknown section"},
+        ErrorCase{"RepeatedSection", "[Faults]\n[Bench]\n[faults]\n", 3, "second time"},
+        ErrorCase{"UnknownKey", "; c\n[Bench]\nLPT5=378\n", 3, "unknown key 'LPT5' in [Bench]"},
+        ErrorCase{"RepeatedKey", "[Bench]\nLPT1=378\nlpt1=278\n", 3, "second time"},
+        ErrorCase{"KeyBeforeSection", "LPT1=378\n[Bench]\n", 1, "before any section"},
+        ErrorCase{"NoKeyValue", "[Bench]\njunk\n", 2, "'junk' is no section"},
+        ErrorCase{"PortNotHex", "[Bench]\nLPT1=37G\n", 2, "'37G' is not a hex number"},
+        ErrorCase{"PortWithPrefix", "[Bench]\nLPT1=0x378\n", 2, "without a prefix"},
+        ErrorCase{"PortTooLarge", "[Bench]\nLPT1=10000\n", 2, "up to FFFF"},
+        ErrorCase{"PortsOverlap", "[Bench]\nLPT1=378\nLPT2=37A\n", 3, "overlaps the registers of LPT1"},
+        ErrorCase{"UnknownWiring", "[Bench]\nWiring=Velleman\n", 2, "Philips Standard or Mir-Tronic"},
+        ErrorCase{"WiringTwice", "[Bench]\nWiring=Mir-Tronic\n[Wiring]\n", 3, "both give the wiring"},
+        ErrorCase{"WiringKeyMissing",
+                  "[Wiring]\n1=0\n2=8\n3=1\n4=1\n5=8\n6=0\n7=2\n9=0\n10=1\n11=4\n12=0\n13=0\n"
+                  "14=0\n15=0\n",
+                  1, "lacks key 8 (Scl Output bit)"},
+        ErrorCase{"WiringBitOutOfRange", "[Wiring]\n1=0\n2=9\n", 3, "Sda Output bit index is 0 to 8"},
+        ErrorCase{"WiringUnknownKey", "[Wiring]\n16=0\n", 2, "keys are 1 to 15"},
+        ErrorCase{"FaultNotASwitch", "[Faults]\nSdaLow=yes\n", 2, "give 0 (off) or 1 (on)"},
+        ErrorCase{"DeviceGap", "[Device0]\nType=LM75\nAdr=90\n[Device2]\nType=LM75\nAdr=92\n", 4,
+                  "follows no [Device1]"},
+        ErrorCase{"DeviceWithoutType", "[Device0]\nAdr=A0\n", 1, "has no Type"},
+        ErrorCase{"DeviceWithoutAdr", "[Device0]\nType=24C02\n", 1, "has no Adr"},
+        ErrorCase{"UnknownType", "[Device0]\nType=24C03\nAdr=A0\n", 2, "unknown type"},
+        ErrorCase{"ReadAddress", "[Device0]\nType=24C02\nAdr=A1\n", 3, "read address"},
+        ErrorCase{"AddressNotHex", "[Device0]\nType=24C02\nAdr=0xA0\n", 3, "not a hex number"},
+        ErrorCase{"EepromOutsideA0ToAE", "[Device0]\nType=24C02\nAdr=B0\n", 3, "A0 to AE"},
+        ErrorCase{"ExpanderOutsideItsRange", "[Device0]\nType=PCF8574\nAdr=70\n", 3, "40 to 4E"},
+        ErrorCase{"SensorOutsideItsRange", "[Device0]\nType=LM75\nAdr=A0\n", 3, "90 to 9E"},
+        ErrorCase{"BlockBitsSet", "[Device0]\nType=24C16\nAdr=A2\n", 3, "give its first address A0"},
+        ErrorCase{"SameAddress",
+                  "[Device0]\nType=LM75\nAdr=90\n[Device1]\nType=LM75\nAdr=90\n", 6,
+                  "shares an address with the LM75 at 90 of [Device0]"},
+        ErrorCase{"OverlappingBlocks",
+                  "[Device0]\nType=24C02\nAdr=A8\n[Device1]\nType=24C16\nAdr=A0\n", 6,
+                  "the 24C16 shares an address with the 24C02 at A8"},
+        ErrorCase{"KeyForAnotherType", "[Device0]\nType=24C02\nAdr=A0\nPins=FF\n", 4,
+                  "is for the PCF8574, not for a 24C02"},
+        ErrorCase{"UnknownDeviceKey", "[Device0]\nType=24C02\nAdr=A0\nSize=256\n", 4,
+                  "unknown key 'Size'"},
+        ErrorCase{"WriteTimeNotANumber", "[Device0]\nType=24C02\nAdr=A0\nWriteTime=5ms\n", 4,
+                  "'5ms' is not a valid integer value"},
+        ErrorCase{"WriteTimeTooLong", "[Device0]\nType=24C02\nAdr=A0\nWriteTime=5000\n", 4,
+                  "outside 0 to 1000"},
+        ErrorCase{"TempNotANumber", "[Device0]\nType=LM75\nAdr=90\nTemp=warm\n", 4,
+                  "not a temperature"},
+        ErrorCase{"TempTooHot", "[Device0]\nType=LM75\nAdr=90\nTemp=130\n", 4, "-55 to 125"},
+        ErrorCase{"HoldNegative", "[Device0]\nType=STRETCH\nAdr=20\nHoldUs=-1\n", 4,
+                  "outside 0 to 1000000"},
+        ErrorCase{"EmptyImage", "[Device0]\nType=24C02\nAdr=A0\nImage=\n", 4, "names no file"},
+        ErrorCase{"ImageLargerThanChip", "[Device0]\nType=24C02\nAdr=A0\nImage=big.bin\n", 4,
+                  "257 bytes, more than the 256 of a 24C02"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimBenchFile, AMissingBenchFileIsAnErrorOfTheWholeFile) {
+    const auto path = Dir() / "none.ini";
+    try {
+        LoadBenchFile(path);
+        FAIL();
+    } catch (const BenchFileError& e) {
+        EXPECT_EQ(e.Line(), 0);
+        EXPECT_EQ(std::string(e.what()).rfind(path.string() + ": cannot read the bench file", 0),
+                  0u)
+            << e.what();
+    }
+}
+
+TEST_F(SimBenchFile, ImageIsReadAtStartAndWrittenBackWhenTheChipChanged) {
+    Put("chip.bin", std::string("\x11\x22\x33", 3));
+    const auto bench = Put("bench.ini", "[Device0]\nType=24C02\nAdr=A0\nImage=chip.bin\n"
+                                        "[Device1]\nType=24C04\nAdr=A4\nImage=untouched.bin\n");
+    ManualBenchClock clock;
+    {
+        Bench first(LoadBenchFile(bench), &clock);
+        const Eeprom& chip = *first.EepromAt(0xA0);
+        EXPECT_EQ(chip.Memory()[0], 0x11);
+        EXPECT_EQ(chip.Memory()[2], 0x33);
+        EXPECT_EQ(chip.Memory()[3], 0xFF); // a short image fills the start
+        test::TestMaster master(first, clock);
+        EXPECT_TRUE(master.Write(0xA0, {0x10, 0xAB}));
+        clock.AdvanceMs(5);
+        first.Flush();
+        Bytes expected(256, 0xFF);
+        expected[0] = 0x11;
+        expected[1] = 0x22;
+        expected[2] = 0x33;
+        expected[0x10] = 0xAB;
+        EXPECT_EQ(Get("chip.bin"), expected);
+        EXPECT_FALSE(std::filesystem::exists(Dir() / "untouched.bin")); // nothing changed there
+
+        // Flushing again writes nothing new; a later change is written by the destructor.
+        std::filesystem::remove(Dir() / "chip.bin");
+        first.Flush();
+        EXPECT_FALSE(std::filesystem::exists(Dir() / "chip.bin"));
+        EXPECT_TRUE(master.Write(0xA0, {0x11, 0xCD}));
+    }
+    Bench second(LoadBenchFile(bench), &clock);
+    EXPECT_EQ(second.EepromAt(0xA0)->Memory()[0x10], 0xAB);
+    EXPECT_EQ(second.EepromAt(0xA0)->Memory()[0x11], 0xCD);
+    EXPECT_EQ(second.EepromAt(0xA4)->Memory()[0], 0xFF);
+}
+
+TEST_F(SimBenchFile, AnImageThatGrewTooLargeBeforeTheBenchIsBuiltIsRefused) {
+    DeviceConfig chip = MakeDevice("24C01", 0xA0);
+    chip.image = Put("grown.bin", std::string(129, 'x'));
+    BenchConfig config;
+    config.devices = {chip};
+    try {
+        Bench bench(config);
+        FAIL();
+    } catch (const BenchFileError& e) {
+        EXPECT_EQ(e.File(), chip.image);
+        EXPECT_NE(e.Problem().find("129 bytes, more than the chip's 128"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(SimBenchConfig, ABadConfigBuiltInCodeIsRefused) {
+    BenchConfig clash;
+    clash.devices = {MakeDevice("24C16", 0xA0), MakeDevice("24C02", 0xAE)};
+    EXPECT_THROW(Bench{clash}, std::invalid_argument);
+    BenchConfig unknown;
+    unknown.devices = {MakeDevice("93C46", 0xA0)};
+    EXPECT_THROW(Bench{unknown}, std::invalid_argument);
+}
+
+} // namespace
+} // namespace kestrin::sim

@@ -1,0 +1,207 @@
+// The timing checker against the standard-mode minima, and the VCD trace's exact form.
+#include "TestMaster.h"
+
+#include "sim/Bench.h"
+#include "sim/VcdTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace kestrin::sim {
+namespace {
+
+BenchConfig BareBench(platform::SignalMap map = platform::kPhilipsStandardMap) {
+    BenchConfig config;
+    config.wiring = map;
+    return config;
+}
+
+// One scripted transaction with every interval the checker judges, each step named by the
+// interval that ends at it. All gaps default to 5 us, which meets every minimum.
+struct Step {
+    const char* gap;
+    bool sda; // which line moves
+    bool level;
+};
+constexpr Step kScript[] = {
+    {"first-start", true, false}, // S
+    {"tHD;STA", false, false},
+    {"to-data", true, true},       // data bit 1 while SCL is low
+    {"tSU;DAT", false, true},      // SCL rises: also ends tLOW with the step before
+    {"tHIGH", false, false},
+    {"tLOW", false, true},         // a second clock without a data change
+    {"tSU;STA", true, false},      // Sr
+    {"tHD;STA(Sr)", false, false},
+    {"to-rise", false, true},
+    {"tSU;STO", true, true},       // P
+    {"tBUF", true, false},         // S
+    {"tHD;STA(2)", false, false},
+    {"to-rise-2", false, true},
+    {"tSU;STO(2)", true, true},    // P
+};
+
+void RunScript(Bench& bench, ManualBenchClock& clock, const std::map<std::string, int>& gaps) {
+    test::TestMaster master(bench, clock);
+    for (const Step& step : kScript) {
+        const auto it = gaps.find(step.gap);
+        clock.Advance(it == gaps.end() ? 5000 : it->second);
+        if (step.sda) {
+            master.SetSda(step.level);
+        } else {
+            master.SetScl(step.level);
+        }
+    }
+}
+
+struct ShortCase {
+    const char* name;
+    std::map<std::string, int> gaps;
+    TimingParameter expected;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+
+class SimTiming : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(SimTiming, CountsExactlyTheIntervalThatFallsShort) {
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    BusTranscript& transcript = bench.StartTranscript();
+    RunScript(bench, clock, GetParam().gaps);
+    // One data clock; the clock pulses of Sr and P carry no bit.
+    ASSERT_EQ(transcript.Text(), "S ?1 Sr P S P");
+    for (const TimingLimit& limit : StandardModeLimits()) {
+        EXPECT_EQ(bench.Timing().Violations(limit.parameter),
+                  limit.parameter == GetParam().expected ? 1 : 0)
+            << limit.name;
+    }
+    EXPECT_EQ(bench.Timing().Transactions(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimTiming,
+    ::testing::Values(ShortCase{"tLOW", {{"tLOW", 4699}}, TimingParameter::tLOW},
+                      ShortCase{"tHIGH", {{"tHIGH", 3999}}, TimingParameter::tHIGH},
+                      ShortCase{"tSU_STA", {{"tSU;STA", 4699}}, TimingParameter::tSU_STA},
+                      ShortCase{"tHD_STA", {{"tHD;STA", 3999}}, TimingParameter::tHD_STA},
+                      ShortCase{"tHD_STA_repeated", {{"tHD;STA(Sr)", 100}}, TimingParameter::tHD_STA},
+                      ShortCase{"tSU_STO", {{"tSU;STO", 3999}}, TimingParameter::tSU_STO},
+                      ShortCase{"tBUF", {{"tBUF", 4699}}, TimingParameter::tBUF},
+                      ShortCase{"tSU_DAT", {{"tSU;DAT", 249}}, TimingParameter::tSU_DAT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimTiming, ExactMinimaAndProperSpacingCountNothing) {
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    RunScript(bench, clock,
+              {{"tHD;STA", 4000}, {"tSU;DAT", 250}, {"to-data", 4450}, {"tHIGH", 4000},
+               {"tLOW", 4700}, {"tSU;STA", 4700}, {"tSU;STO", 4000}, {"tBUF", 4700}});
+    EXPECT_EQ(bench.Timing().TotalViolations(), 0);
+
+    // A whole random read by a master with 5 us steps.
+    BenchConfig config = BareBench();
+    config.devices = {MakeDevice("24C02", 0xA0)};
+    Bench eeprom(config, &clock);
+    test::TestMaster master(eeprom, clock);
+    EXPECT_EQ(master.ReadAt(0xA0, {0x00}, 2).size(), 2u);
+    EXPECT_EQ(eeprom.Timing().TotalViolations(), 0);
+    EXPECT_EQ(eeprom.Timing().Transactions(), 1);
+    EXPECT_EQ(eeprom.TimingReport(),
+              "timing: 1 transaction against the standard-mode minima, no violations\n");
+}
+
+TEST(SimTiming, ReportNamesEachShortParameterWithItsShortestInterval) {
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    RunScript(bench, clock, {{"tLOW", 3100}, {"tSU;DAT", 100}});
+    RunScript(bench, clock, {{"tLOW", 2500}});
+    EXPECT_EQ(bench.TimingReport(),
+              "timing: 4 transactions against the standard-mode minima, 3 violations\n"
+              "  tLOW     2 below 4.700 us, shortest 2.500 us\n"
+              "  tSU;DAT  1 below 0.250 us, shortest 0.100 us\n");
+    bench.ResetTiming();
+    EXPECT_EQ(bench.Timing().TotalViolations(), 0);
+}
+
+class SimTrace : public ::testing::Test {
+protected:
+    std::filesystem::path Path() const {
+        return std::filesystem::path(dir.path().toStdString()) / "t.vcd";
+    }
+    std::string Read() const {
+        std::ifstream in(Path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    QTemporaryDir dir;
+};
+
+constexpr const char* kHeader =
+    "$comment Kestrin simulated bench: SDA and SCL bus levels, charge-pump bit $end\n"
+    "$timescale 1 ns $end\n"
+    "$var wire 1 ! sda $end\n"
+    "$var wire 1 \" scl $end\n"
+    "$var wire 1 # cp $end\n"
+    "$enddefinitions $end\n";
+
+TEST_F(SimTrace, StartAndStopWithValuesAtZeroAndALastTimestamp) {
+    ManualBenchClock clock(7000);
+    Bench bench(BareBench(), &clock);
+    test::TestMaster master(bench, clock);
+    bench.StartTrace(Path());
+    clock.Advance(500);
+    master.SetSda(false); // start
+    clock.Advance(4000);
+    master.SetScl(false);
+    master.SetSda(true); // same instant: one timestamp
+    clock.Advance(300);
+    master.SetScl(true);
+    clock.Advance(1200);
+    bench.StopTrace();
+    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1!\n1\"\n0#\n"
+                                             "#500\n0!\n"
+                                             "#4500\n0\"\n1!\n"
+                                             "#4800\n1\"\n"
+                                             "#6000\n");
+}
+
+TEST_F(SimTrace, BusLevelsAfterTheAdapterAndTheChargePumpBit) {
+    ManualBenchClock clock;
+    BenchConfig config = BareBench(platform::kMirTronicMap);
+    config.sdaLowFault = true;
+    Bench bench(config, &clock);
+    bench.StartTrace(Path());
+    clock.Advance(10);
+    bench.Write(0x378, static_cast<std::uint8_t>(bench.Read(0x378) | 0x01)); // charge pump
+    clock.Advance(10);
+    bench.Write(0x378, static_cast<std::uint8_t>(bench.Read(0x378) & ~0x80)); // SCL low
+    bench.SetSdaLowFault(false);
+    bench.StopTrace(); // no time after the last change: one nanosecond later
+    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n0!\n1\"\n0#\n"
+                                             "#10\n1#\n"
+                                             "#20\n0\"\n1!\n"
+                                             "#21\n");
+    EXPECT_FALSE(bench.Tracing());
+}
+
+TEST_F(SimTrace, AFileThatCannotBeWrittenIsAClearError) {
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    const auto bad = std::filesystem::path(dir.path().toStdString()) / "missing" / "t.vcd";
+    try {
+        bench.StartTrace(bad);
+        FAIL() << "no error";
+    } catch (const TraceError& e) {
+        EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(bench.Tracing());
+}
+
+} // namespace
+} // namespace kestrin::sim
