@@ -125,7 +125,9 @@ void IniFile::StoreLines(const std::vector<std::string>& lines) {
                                 ": the file is read-only");
     }
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk) shows in write()'s count; a buffered
+    // one would only fail while closing, which commit() does not notice before renaming.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw SettingsFileError("Cannot write the settings file " + path_.string() + ": " +
                                 file.errorString().toStdString());
     }
