@@ -1,0 +1,114 @@
+#include "console/ConsoleWidgets.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrin::console {
+
+namespace {
+
+bool IsEnter(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+CommandMemo::CommandMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void CommandMemo::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(event)) {
+        if (event->modifiers() & Qt::ControlModifier) {
+            textCursor().insertText("\n");
+            ensureCursorVisible();
+        } else {
+            emit enterPressed();
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore(); // the window's cancel key
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+EntryBox::EntryBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // No completion: what the user typed is what the box holds ("lpt1" stays "lpt1").
+    setCompleter(nullptr);
+}
+
+void EntryBox::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(event) && !(event->modifiers() & Qt::ControlModifier)) {
+        emit enterPressed();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void EntryBox::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    // A menu, the box's own list or another window taking the focus does not end the entry.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        emit left();
+}
+
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    for (auto [button, arrow] : {std::pair{up_, Qt::UpArrow}, std::pair{down_, Qt::DownArrow}}) {
+        button->setArrowType(arrow);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setAutoRepeat(true);
+        layout->addWidget(button);
+    }
+    connect(up_, &QToolButton::clicked, this, &SpinButton::upClicked);
+    connect(down_, &QToolButton::clicked, this, &SpinButton::downClicked);
+}
+
+void SpinButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up) {
+        emit upClicked();
+    } else if (event->key() == Qt::Key_Down) {
+        emit downClicked();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SpinButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SpinButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void SpinButton::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+} // namespace kestrin::console

@@ -1,0 +1,70 @@
+#pragma once
+// The few controls of the console that behave unlike Qt's stock ones: the command memo's
+// Enter key, the port and brake boxes' entry end, the up/down spin button.
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QToolButton;
+
+namespace kestrin::console {
+
+/// A memo in which Enter sends (it is reported, not inserted) and Ctrl+Enter breaks the line.
+class CommandMemo final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit CommandMemo(QWidget* parent = nullptr);
+
+signals:
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+/// An editable combo box that reports when an entry ends: Enter, or the focus moving to
+/// another control of the window (not to a menu, a popup or another window).
+class EntryBox final : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit EntryBox(QWidget* parent = nullptr);
+
+signals:
+    void enterPressed();
+    void left();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+/// Two stacked arrows; in the tab order, but a click leaves the focus where it is, so the
+/// command memo keeps its caret. Up and Down keys work it when it has the focus.
+class SpinButton final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SpinButton(QWidget* parent = nullptr);
+
+    QToolButton* UpButton() const { return up_; }
+    QToolButton* DownButton() const { return down_; }
+
+signals:
+    void upClicked();
+    void downClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+} // namespace kestrin::console

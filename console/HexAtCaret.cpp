@@ -1,0 +1,58 @@
+#include "console/HexAtCaret.h"
+
+#include "platform/Conversion.h"
+
+#include <algorithm>
+
+namespace kestrin::console {
+
+namespace {
+
+constexpr int kMaxSteps = 4;
+
+bool IsHexAt(const QString& text, int index) {
+    if (index < 0 || index >= text.size()) return false; // past the end is no digit
+    const QChar c = text[index];
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+} // namespace
+
+TextSelection SelectHexAtCaret(const QString& text, int caret) {
+    int start = std::clamp(caret, 0, static_cast<int>(text.size()));
+    int length = 0;
+
+    // Walk left, one character selected at a time; at the start of the text it stays there.
+    int steps = 0;
+    do {
+        if (start > 0) --start;
+        length = 1;
+        ++steps;
+    } while (IsHexAt(text, start) && steps < kMaxSteps && start != 0);
+
+    if (start != 0) {
+        ++start;
+        length = 0;
+    }
+
+    // Walk right, one more character each step.
+    steps = 0;
+    do {
+        ++length;
+        ++steps;
+    } while (IsHexAt(text, start + length - 1) && steps < kMaxSteps);
+    if (steps < kMaxSteps) --length;
+
+    length = std::clamp(length, 0, static_cast<int>(text.size()) - start);
+    return {start, length};
+}
+
+QString StepHexByte(const QString& selected, int delta) {
+    const std::int32_t value = platform::HexTextToInt(selected.toStdString());
+    // The byte wraps on purpose: FF + 1 is 00, 00 - 1 is FF.
+    const auto stepped = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) +
+                                                   static_cast<std::uint32_t>(delta));
+    return QString::fromStdString(platform::IntToHex(stepped, 2));
+}
+
+} // namespace kestrin::console

@@ -1,0 +1,200 @@
+#pragma once
+// TForm1, the program's main window and command console.
+
+#include "about/TDateStamp.h"
+#include "bus/TPI2C.h"
+#include "console/MemoText.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "platform/Services.h"
+#include "platform/TopLevelErrorHandler.h"
+#include "platform/WidgetServices.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrin::about {
+class TAboutBox;
+}
+
+namespace kestrin::console {
+
+class CommandMemo;
+class EntryBox;
+class SpinButton;
+
+/// The application title: the caption of the window and of the error boxes.
+inline constexpr const char* kApplicationTitle = "Kestrin";
+
+/// Lines the receive memo holds before appending fails and a run clears it.
+inline constexpr int kReceiveMemoCapacity = 100000;
+
+/// The texts of the two commands whose windows come with later versions.
+inline constexpr const char* kDumpComesLaterText =
+    "The EEPROM dump window comes with a later version of Kestrin.";
+inline constexpr const char* kSettingsComesLaterText =
+    "The pin settings dialog comes with a later version of Kestrin; the bus uses the "
+    "Philips Standard wiring until then.";
+
+/// Everything the window takes over for the whole run, or borrows; tests inject each piece.
+struct TForm1Setup {
+    /// The port backend: the simulated bench or a real port. Owned by the window.
+    std::unique_ptr<platform::PortIo> port;
+    /// Shown in the status bar, where a user sees it at once ("bench: LPT1 0378, ..."); empty
+    /// for real ports, which need no status bar.
+    std::string backendDescription;
+    /// Called after every run and bus scan (the bench writes changed EEPROM images back).
+    std::function<void()> afterBusWork;
+    /// Defaults: the system's clock, beep and event pump.
+    std::unique_ptr<platform::TickCounter> ticks;
+    std::unique_ptr<platform::Beeper> beeper;
+    std::unique_ptr<platform::MessagePump> pump;
+    /// Message boxes and file dialogs; null gives Qt's, modal to this window. Not owned.
+    platform::MessageService* messages = nullptr;
+    std::filesystem::path settingsFile;
+    /// The program argument: a command file loaded at start.
+    std::optional<std::string> commandFile;
+    int receiveMemoCapacity = kReceiveMemoCapacity;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// Builds the controls, then runs the start-up (FormCreate) under the splash.
+    explicit TForm1(TForm1Setup setup, QWidget* parent = nullptr);
+    /// Stores the Send All state (FormDestroy), then destroys the driver.
+    ~TForm1() override;
+
+    // Controls.
+    QLabel* Label1;
+    CommandMemo* SendMemo;
+    QPlainTextEdit* ReceiveMemo;
+    QPushButton* SendBtn;
+    QPushButton* SendRepeatBtn;
+    QPushButton* I2CListBtn;
+    QPushButton* I2CCancelBtn;
+    SpinButton* SpinButton1;
+    QCheckBox* SendAllCB;
+    QLabel* Label4;
+    QLineEdit* BaseAdr0Edit;
+    QLabel* Label5;
+    QLineEdit* BaseAdr2Edit;
+    QPushButton* SetBtn;
+    QLabel* Label3;
+    EntryBox* PortBox;
+    QLabel* Label2;
+    EntryBox* BrakeBox;
+    QLabel* BackendLabel; ///< status bar line naming the bench; null on real ports
+    about::TDateStamp* DateStamp1;
+    QAction* Loadsendfile1;
+    QAction* Savesendfile1;
+    QAction* Savereceivefile1;
+    QAction* Exit1;
+    QAction* Dump1;
+    QAction* settings1;
+    QAction* About1;
+
+    // Fields.
+    std::unique_ptr<bus::TPI2C> I2C;
+    bool Cancelled = false;
+    std::unique_ptr<platform::IniFile> IniFile;
+    QString FileName;
+    about::TAboutBox* AboutBox = nullptr;
+
+    // Handlers. Errors they raise go to the top-level error handler when a control or menu
+    // calls them; called directly they raise.
+    void FormShow();
+    void FormDestroy();
+    void SendBtnClick(QObject* sender);
+    void I2CCancelBtnClick();
+    void I2CListBtnClick();
+    void PortBoxChange();
+    void PortBoxKeyPress();
+    void BrakeBoxKeyPress();
+    void SendMemoKeyPress();
+    void BrakeBoxClick();
+    void SetBtnClick();
+    void SpinButton1UpClick();
+    void SpinButton1DownClick();
+    void Loadsendfile1Click();
+    void Savesendfile1Click();
+    void Savereceivefile1Click();
+    void Exit1Click();
+    void Dump1Click();
+    void settings1Click();
+    void About1Click();
+
+    void SelectPort();
+
+    /// True while a run (Send or Repeat) is in progress.
+    bool Running() const { return running_; }
+    /// The receive memo's lines as the console counts them.
+    int ReceiveLineCount() const;
+    platform::Beeper& Beeper() { return *beeper_; }
+    platform::MessageService& Messages() { return *messages_; }
+    platform::TopLevelErrorHandler& ErrorHandler() { return errors_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void ConnectHandlers();
+    void FormCreate();
+    void StartUp();
+
+    // The hooks of the pin settings dialog and the dump window: each is one place that the
+    // windows of those subsystems fill in.
+    void CreatePinSettingsDialog();
+    void ApplyActiveProfileToDriver();
+    void ShowPinSettingsDialog();
+    void ShowDumpWindow();
+
+    bus::TPI2C& Driver();
+    QString CommandLine(int index) const;
+    void AppendReceiveLine(const QString& text);
+    void ReplaceReceiveLine(int row, const QString& text);
+    void StepHexAtCaret(int delta);
+    void ApplyBrakeText(const QString& text);
+    void ShowDirectOutputs();
+    void SetFileCaption();
+    void AfterBusWork();
+    /// Runs a handler; what it raises is shown by the top-level error handler.
+    void Guarded(const std::function<void()>& handler);
+
+    // The services first, so that they outlive the driver that borrows them.
+    std::unique_ptr<platform::PortIo> port_;
+    std::string backendDescription_;
+    std::function<void()> afterBusWork_;
+    std::unique_ptr<platform::TickCounter> ticks_;
+    std::unique_ptr<platform::Beeper> beeper_;
+    std::unique_ptr<platform::MessagePump> pump_;
+    std::unique_ptr<platform::MessageService> ownMessages_;
+    platform::MessageService* messages_;
+    platform::TopLevelErrorHandler errors_;
+    std::filesystem::path settingsFile_;
+    std::optional<std::string> commandFile_;
+    int receiveMemoCapacity_;
+    std::unique_ptr<platform::LabelStatusLabel> statusLabel_;
+    TextEncoding commandEncoding_ = TextEncoding::Utf8;
+    QString statusHint_;
+    bool running_ = false;
+};
+
+} // namespace kestrin::console

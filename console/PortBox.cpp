@@ -1,0 +1,51 @@
+#include "console/PortBox.h"
+
+#include "platform/Conversion.h"
+
+#include <array>
+
+namespace kestrin::console {
+
+namespace {
+
+constexpr std::array<const char*, 4> kLptNames{"LPT1", "LPT2", "LPT3", "LPT4"};
+
+std::optional<int> NamedLpt(std::string_view text) {
+    for (int i = 0; i < static_cast<int>(kLptNames.size()); ++i) {
+        if (text.find(kLptNames[static_cast<std::size_t>(i)]) != std::string_view::npos) return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+PortChoice ParsePortBoxText(std::string_view text) {
+    PortChoice choice;
+    if (const auto index = NamedLpt(text)) {
+        choice.lpt = static_cast<bus::TLptType>(*index);
+        return choice;
+    }
+    // Only the low 16 bits address a port; the 32-bit read makes "10378" port 0x0378.
+    choice.address = static_cast<std::uint16_t>(platform::HexTextToInt(text));
+    return choice;
+}
+
+std::string PortChoiceToStore(std::string_view text) {
+    if (const auto index = NamedLpt(text)) return kLptNames[static_cast<std::size_t>(*index)];
+    return std::string(text);
+}
+
+std::string PortListItemText(int index, std::uint16_t base) {
+    return std::string(kLptNames.at(static_cast<std::size_t>(index))) + " " +
+           platform::IntToHex(base, 4);
+}
+
+void ApplyPortChoice(bus::TPI2C& driver, const PortChoice& choice) {
+    if (choice.lpt) {
+        driver.SetPort(*choice.lpt);
+    } else {
+        driver.SetPortAdr(static_cast<std::int16_t>(choice.address));
+    }
+}
+
+} // namespace kestrin::console

@@ -1,0 +1,36 @@
+#pragma once
+// Where the settings file lives: beside the executable, or in the user's configuration folder
+// when the program's folder cannot be written.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kestrin::console {
+
+/// The executable's path with its extension replaced by ".ini"; the extension is what follows
+/// the last "." after the last "/"; a name without one gets ".ini" appended.
+std::filesystem::path SettingsFileBesideExecutable(const std::string& executable);
+
+/// $XDG_CONFIG_HOME/kestrin/kestrin.ini, or ~/.config/kestrin/kestrin.ini when that variable
+/// is empty or not absolute.
+std::filesystem::path UserSettingsFile(const std::string& xdgConfigHome, const std::string& home);
+
+struct SettingsLocationInputs {
+    std::string executable;                  ///< the program's full path
+    std::optional<std::string> iniOption;    ///< --ini FILE
+    std::string xdgConfigHome;               ///< $XDG_CONFIG_HOME, may be empty
+    std::string home;                        ///< $HOME
+    /// Whether a folder can take new files; the real check asks the system.
+    std::function<bool(const std::filesystem::path&)> folderWritable;
+};
+
+/// --ini wins; else beside the executable when that folder can be written; else the user's
+/// configuration folder.
+std::filesystem::path ChooseSettingsFile(const SettingsLocationInputs& inputs);
+
+/// The system's answer for a folder: it exists and this user may create files in it.
+bool FolderIsWritable(const std::filesystem::path& folder);
+
+} // namespace kestrin::console

@@ -1,0 +1,61 @@
+// What a port box text selects and what the settings keep for it.
+#include "console/PortBox.h"
+#include "platform/Conversion.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin::console {
+namespace {
+
+struct PortCase {
+    const char* name;
+    const char* text;
+    std::optional<bus::TLptType> lpt;
+    std::uint16_t address;
+    const char* stored;
+};
+
+class PortBoxTextTest : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(PortBoxTextTest, SelectsAndStores) {
+    const auto& c = GetParam();
+    const PortChoice choice = ParsePortBoxText(c.text);
+    EXPECT_EQ(choice.lpt, c.lpt) << c.text;
+    if (!c.lpt) {
+        EXPECT_EQ(choice.address, c.address) << c.text;
+    }
+    EXPECT_EQ(PortChoiceToStore(c.text), c.stored);
+}
+
+using bus::TLptType;
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PortBoxTextTest,
+    ::testing::Values(PortCase{"Name", "LPT1", TLptType::tlLPT1, 0, "LPT1"},
+                      PortCase{"ListItem", "LPT2 0278", TLptType::tlLPT2, 0, "LPT2"},
+                      PortCase{"NameInsideText", "my LPT4 port", TLptType::tlLPT4, 0, "LPT4"},
+                      PortCase{"FirstNameInOrderWins", "LPT3 or LPT2", TLptType::tlLPT2, 0,
+                               "LPT2"},
+                      PortCase{"HexAddress", "378", std::nullopt, 0x378, "378"},
+                      PortCase{"LowerCaseHex", "3bc", std::nullopt, 0x3BC, "3bc"},
+                      PortCase{"Low16BitsOnly", "10378", std::nullopt, 0x378, "10378"},
+                      PortCase{"EmptyIsNoPort", "", std::nullopt, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PortBoxTextErrors, ALowerCaseNameIsNoHexNumber) {
+    for (const char* text : {"lpt1", "LPT", "0x378", "37 8"}) {
+        try {
+            ParsePortBoxText(text);
+            ADD_FAILURE() << text << " was accepted";
+        } catch (const platform::ConversionError& e) {
+            EXPECT_EQ(std::string(e.what()), "'$0" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(PortListItemTextTest, NameBlankAndFourDigits) {
+    EXPECT_EQ(PortListItemText(0, 0x378), "LPT1 0378");
+    EXPECT_EQ(PortListItemText(3, 0xBC), "LPT4 00BC");
+}
+
+} // namespace
+} // namespace kestrin::console
