@@ -16,9 +16,11 @@ constexpr int kClientWidth = 298;
 constexpr int kClientHeight = 254;
 
 QFont LabelFont() {
-    // A plain sans serif in place of the old dialog font, bold and 12 pixels high.
-    QFont font("Sans Serif");
+    // A narrow sans serif in place of the old dialog font, bold and 12 pixels high, so the
+    // texts fit the places the box gives them.
+    QFont font("DejaVu Sans Condensed");
     font.setStyleHint(QFont::SansSerif);
+    font.setStretch(QFont::SemiCondensed);
     font.setPixelSize(12);
     font.setBold(true);
     return font;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -139,6 +140,9 @@ void TForm1::BuildControls() {
     SendMemo = new CommandMemo(central);
     SendMemo->setObjectName("SendMemo");
     SendMemo->setToolTip(kSendMemoHint);
+    // Hex bytes line up in a fixed-pitch font.
+    const QFont memoFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    SendMemo->setFont(memoFont);
     column->addWidget(SendMemo, 1);
 
     auto* strip = new QFrame(central);
@@ -220,6 +224,7 @@ void TForm1::BuildControls() {
     ReceiveMemo = new QPlainTextEdit(central);
     ReceiveMemo->setObjectName("ReceiveMemo");
     ReceiveMemo->setToolTip(kReceiveMemoHint);
+    ReceiveMemo->setFont(memoFont);
     ReceiveMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     ReceiveMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ReceiveMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,0 +1,99 @@
+// kestrin: the windowed program. Sets the title, creates the main window (which starts up
+// under its splash), then runs the message loop until the main window closes.
+
+#include "about/ProgramPicture.h"
+#include "app/ProgramBackend.h"
+#include "app/ProgramOptions.h"
+#include "console/MainWindow.h"
+#include "console/SettingsLocation.h"
+#include "platform/ErrorReportingApplication.h"
+#include "platform/WidgetMessageService.h"
+
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace kestrin;
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::ErrorReportingApplication application(argc, argv);
+    QCoreApplication::setApplicationName(console::kApplicationTitle);
+    QApplication::setWindowIcon(QIcon(about::DrawProgramPicture()));
+
+    platform::WidgetMessageService messages;
+    platform::TopLevelErrorHandler errors(messages);
+    application.SetErrorHandler(&errors);
+
+    std::vector<std::string> notices;
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+    app::ProgramOptions options;
+    try {
+        options = app::ParseProgramArguments(arguments);
+    } catch (const app::ProgramArgumentError& e) {
+        std::fprintf(stderr, "Error: %s\n%s", e.what(), app::kUsageText);
+        notices.push_back(std::string(e.what()) + "\n\n" + app::kUsageText);
+    }
+    if (options.showHelp) {
+        std::fputs(app::kUsageText, stdout);
+        return 0;
+    }
+
+    app::ProgramBackend backend = app::OpenProgramBackend(
+        options.backend,
+        [&messages](const std::string& message) {
+            messages.ShowMessage(message, console::kApplicationTitle);
+        },
+        notices);
+    if (!backend.port) {
+        std::fprintf(stderr, "Error: %s\n", backend.refusal.c_str());
+        messages.ShowMessage(backend.refusal, console::kApplicationTitle);
+        return 1;
+    }
+
+    console::SettingsLocationInputs where;
+    where.executable = QCoreApplication::applicationFilePath().toStdString();
+    where.iniOption = options.iniFile;
+    where.xdgConfigHome = Environment("XDG_CONFIG_HOME");
+    where.home = Environment("HOME");
+    const std::filesystem::path settingsFile = console::ChooseSettingsFile(where);
+    // The user's configuration folder may not exist yet; the first write needs it.
+    std::error_code ignored;
+    std::filesystem::create_directories(settingsFile.parent_path(), ignored);
+
+    console::TForm1Setup setup;
+    setup.port = std::move(backend.port);
+    setup.backendDescription = backend.description;
+    setup.afterBusWork = backend.afterBusWork;
+    setup.messages = &messages;
+    setup.settingsFile = settingsFile;
+    setup.commandFile = options.commandFile;
+
+    console::TForm1 Form1(std::move(setup));
+    messages.SetParent(&Form1);
+    // The New Profile dialog and the dump window are created here, after the main window.
+
+    Form1.show();
+    for (const std::string& notice : notices) {
+        QTimer::singleShot(0, &Form1, [&messages, notice] {
+            messages.ShowMessage(notice, console::kApplicationTitle);
+        });
+    }
+    return application.exec();
+}

@@ -1,0 +1,184 @@
+// Runs of command lines in the main window: Enter, selections, Send All, Repeat and Cancel.
+#include "WindowFixture.h"
+
+namespace kestrin::testing {
+namespace {
+
+using WindowRunTest = WindowFixture;
+
+TEST_F(WindowRunTest, ATypedLineAndEnterGiveItsResultLine) {
+    Make();
+    form->SendMemo->setFocus();
+    QTest::keyClicks(form->SendMemo, "s A0 00 s A1 x x p");
+    QTest::keyClick(form->SendMemo, Qt::Key_Return);
+    EXPECT_EQ(Received(), QStringList{"sA0+ 00+ sA1+ rFF+ rFF-p "});
+    // Enter sent the line and put no line break into the memo.
+    EXPECT_EQ(form->SendMemo->toPlainText(), "s A0 00 s A1 x x p");
+    EXPECT_EQ(form->Label1->text(), "I2C ok.");
+}
+
+TEST_F(WindowRunTest, CtrlEnterBreaksTheLineAndSendsNothing) {
+    Make();
+    form->SendMemo->setFocus();
+    QTest::keyClicks(form->SendMemo, "s A0 p");
+    QTest::keyClick(form->SendMemo, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(form->SendMemo, "s 90 p");
+    EXPECT_EQ(form->SendMemo->toPlainText(), "s A0 p\ns 90 p");
+    EXPECT_TRUE(Received().isEmpty());
+    QTest::keyClick(form->SendMemo, Qt::Key_Return);
+    EXPECT_EQ(Received(), QStringList{"s90+p "}); // only the caret's line
+}
+
+TEST_F(WindowRunTest, ASelectionRunsEachLineItTouches) {
+    Make();
+    SetCommands("s A0 p\ns 40 p\ns 90 p\ns 42 p\n");
+    // From inside line 1 to the very start of line 3: lines 1, 2 and 3.
+    Select(9, 21);
+    Click(form->SendBtn);
+    EXPECT_EQ(Received(), (QStringList{"s40+p ", "s90+p ", "s42-p "}));
+}
+
+TEST_F(WindowRunTest, SendAllRunsEveryLineAndWritesNothingForBlankAndCommentLines) {
+    Make();
+    SetCommands("s A0 p\n\n; the sensor\n   \ns 90 p ; answers\ns AE p");
+    PlaceCaret(0);
+    form->SendAllCB->setChecked(true);
+    Click(form->SendBtn);
+    EXPECT_EQ(Received(), (QStringList{"sA0+p ", "s90+p ", "sAE+p "}));
+    EXPECT_EQ(pump->count, 6); // pumped after every line of the range, executed or not
+}
+
+TEST_F(WindowRunTest, RepeatRewritesItsLinesInPlaceAndCancelEndsItAfterThePass) {
+    Make();
+    form->ReceiveMemo->setPlainText("earlier line");
+    SetCommands("s A0 p\n; note\ns 40 p\n");
+    form->SendAllCB->setChecked(true);
+    bool buttonsOffDuringRun = true;
+    pump->onPump = [&](int count) {
+        buttonsOffDuringRun = buttonsOffDuringRun && !form->SendBtn->isEnabled() &&
+                              !form->SendRepeatBtn->isEnabled();
+        // After the first pass, a changed line counts from the next pass on.
+        if (count == 3) {
+            QTextCursor cursor(form->SendMemo->document()->findBlockByNumber(0));
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText("s A2 p");
+        }
+        if (count == 4) Click(form->I2CCancelBtn); // in the second pass, at its first line
+    };
+    Click(form->SendRepeatBtn);
+    EXPECT_EQ(pump->count, 6); // the second pass still ran to its last line
+    EXPECT_EQ(Received(), (QStringList{"earlier line", "sA2-p ", "s40+p "}));
+    EXPECT_TRUE(buttonsOffDuringRun);
+    EXPECT_TRUE(form->SendBtn->isEnabled());
+    EXPECT_TRUE(form->SendRepeatBtn->isEnabled());
+    EXPECT_FALSE(form->Running());
+}
+
+TEST_F(WindowRunTest, EscCancelsARepeatRunAndEnterDuringTheRunStartsNoSecondOne) {
+    Make();
+    SetCommands("s A0 p\ns 40 p\n");
+    form->SendAllCB->setChecked(true);
+    pump->onPump = [&](int count) {
+        if (count == 1) QTest::keyClick(form->SendMemo, Qt::Key_Return);
+        if (count == 3) QTest::keyClick(form->SendMemo, Qt::Key_Escape);
+    };
+    Click(form->SendRepeatBtn);
+    EXPECT_EQ(pump->count, 4);
+    EXPECT_EQ(Received(), (QStringList{"sA0+p ", "s40+p "}));
+}
+
+TEST_F(WindowRunTest, ARepeatRunAppendsAgainAfterTheReceiveMemoWasCleared) {
+    Make();
+    SetCommands("s A0 p\n");
+    form->ReceiveMemo->setPlainText("a\nb");
+    pump->onPump = [&](int count) {
+        if (count == 1) form->ReceiveMemo->clear();
+        if (count == 2) Click(form->I2CCancelBtn);
+    };
+    PlaceCaret(0);
+    Click(form->SendRepeatBtn);
+    // Base was 2 lines; after the clear the memo is shorter than that, so the line is appended.
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
+}
+
+TEST_F(WindowRunTest, ARepeatRunOverNoLineEndsAtOnce) {
+    Make();
+    form->SendAllCB->setChecked(true);
+    Click(form->SendRepeatBtn);
+    EXPECT_FALSE(form->Running());
+    EXPECT_TRUE(form->SendRepeatBtn->isEnabled());
+    EXPECT_EQ(pump->count, 0);
+}
+
+TEST_F(WindowRunTest, ARepeatRunEndsAtASyntaxErrorAfterOneBox) {
+    Make();
+    SetCommands("s A0 p\ns A0 q p\ns 40 p\n");
+    form->SendAllCB->setChecked(true);
+    pump->onPump = [&](int count) {
+        if (count > 20) Click(form->I2CCancelBtn); // would end a run that went on and on
+    };
+    Click(form->SendRepeatBtn);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Syntaxerror");
+    EXPECT_EQ(messages.messages[0].caption, "Syntax?");
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
+    EXPECT_EQ(pump->count, 2);
+}
+
+TEST_F(WindowRunTest, ASendRunGoesOnAfterASyntaxError) {
+    Make();
+    SetCommands("s A0 q\ns 40 p\n");
+    form->SendAllCB->setChecked(true);
+    Click(form->SendBtn);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Syntaxerror");
+    EXPECT_EQ(messages.messages[0].caption, "Syntax?");
+    EXPECT_EQ(Received(), QStringList{"s40+p "});
+}
+
+TEST_F(WindowRunTest, AConversionErrorEndsTheRunAndKeepsTheLinesBefore) {
+    Make();
+    SetCommands("s A0 p\ns 123456789 p\ns 40 p\n");
+    form->SendAllCB->setChecked(true);
+    Click(form->SendBtn);
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"'$0123456789' is not a valid integer value"});
+    EXPECT_EQ(messages.messages[0].caption, "Kestrin");
+    EXPECT_TRUE(form->SendBtn->isEnabled());
+    EXPECT_TRUE(form->SendRepeatBtn->isEnabled());
+}
+
+TEST_F(WindowRunTest, AFullReceiveMemoIsClearedAndTheRunGoesOn) {
+    receiveMemoCapacity = 2;
+    Make();
+    SetCommands("s A0 p\ns 40 p\ns 90 p\ns AE p\n");
+    form->SendAllCB->setChecked(true);
+    Click(form->SendBtn);
+    // The third result found the memo full: it was cleared and that result dropped.
+    EXPECT_EQ(Received(), QStringList{"sAE+p "});
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(WindowRunTest, FileExitAndTheCloseBoxEndARepeatRunAfterItsPass) {
+    for (const bool viaMenu : {true, false}) {
+        Make();
+        SetCommands("s A0 p\ns 40 p\n");
+        form->SendAllCB->setChecked(true);
+        pump->onPump = [&](int count) {
+            if (count != 1) return;
+            if (viaMenu) {
+                form->Exit1->trigger();
+            } else {
+                form->close();
+            }
+        };
+        Click(form->SendRepeatBtn);
+        EXPECT_EQ(pump->count, 2) << (viaMenu ? "File/Exit" : "close box");
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->Running());
+    }
+}
+
+} // namespace
+} // namespace kestrin::testing
