@@ -30,9 +30,9 @@ std::string Problems(std::span<const PortState> ports) {
 
 BackendDecision ChooseBackend(const BackendRequest& request, std::span<const PortState> ports) {
     if (request.Mode == BackendMode::Simulated) {
-        const std::string source =
-            request.BenchFile.empty() ? std::string() : " from " + request.BenchFile;
-        return {BackendKind::Bench, request.BenchFile, "simulated bench" + source + " (--sim)"};
+        const std::string file =
+            request.BenchFile.empty() ? std::string() : " " + request.BenchFile;
+        return {BackendKind::Bench, request.BenchFile, "simulated bench: chosen with --sim" + file};
     }
 
     const bool anyUsable =
