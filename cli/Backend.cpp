@@ -1,24 +1,29 @@
 #include "cli/Backend.h"
 
+#include "cli/FrontEndBackend.h"
 #include "sim/Bench.h"
-#include "sim/BenchFile.h"
 
 #include <ostream>
 
 namespace kestrin::cli {
 
 ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
-    if (options.forceHardware) {
-        throw UsageError("--hw: real parallel ports are not supported by this build yet");
+    platform::BackendRequest request;
+    if (options.simBench) {
+        request.Mode = platform::BackendMode::Simulated;
+        request.BenchFile = *options.simBench;
+    } else if (options.forceHardware) {
+        request.Mode = platform::BackendMode::Hardware;
     }
-    sim::BenchConfig config = options.simBench && !options.simBench->empty()
-                                  ? sim::LoadBenchFile(*options.simBench)
-                                  : sim::DefaultBenchConfig();
-    auto bench = std::make_unique<sim::Bench>(std::move(config));
-    err << "kestrin-cli: simulated " << bench->Describe() << '\n';
+    FrontEndBackend backend = CreateBackend(
+        request, [&err](const std::string& message) { err << "Error: " << message << '\n'; });
+    if (backend.Kind == platform::BackendKind::Refused) throw UsageError(backend.Message);
+    err << "kestrin-cli: " << backend.Message;
+    if (backend.Bench != nullptr) err << " (" << backend.Bench->Describe() << ')';
+    err << '\n';
     ChosenBackend chosen;
-    chosen.bench = bench.get();
-    chosen.port = std::move(bench);
+    chosen.bench = backend.Bench;
+    chosen.port = std::move(backend.Port);
     return chosen;
 }
 
