@@ -94,6 +94,8 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // The window system's activation reaches the widgets with the next events.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
     }
 
     void SetCommands(const QString& text) { form->SendMemo->setPlainText(text); }

@@ -1,0 +1,251 @@
+// The main window's other controls: bus scan, direct output, spin buttons, port and brake.
+#include "WindowFixture.h"
+
+#include "platform/Conversion.h"
+
+#include <QToolButton>
+
+namespace kestrin::testing {
+namespace {
+
+using WindowControlsTest = WindowFixture;
+
+TEST_F(WindowControlsTest, TheBusScanListsExactlyTheDevicesOfTheDefaultBench) {
+    Make();
+    form->ReceiveMemo->setPlainText("before");
+    Click(form->I2CListBtn);
+    EXPECT_EQ(Received(), (QStringList{"before", "Dev: 40", "Dev: 90", "Dev: A0", "Dev: AE"}));
+}
+
+TEST_F(WindowControlsTest, WithSdaHeldLowTheScanWritesNoLineAndReportsTheBus) {
+    Make();
+    bench->SetSdaLowFault(true);
+    form->I2C->SetBeepCount(1);
+    Click(form->I2CListBtn);
+    EXPECT_TRUE(Received().isEmpty());
+    EXPECT_TRUE(form->Label1->text().startsWith("I2C Error:")) << form->Label1->text().toStdString();
+    EXPECT_TRUE(form->Label1->text().contains("SDA low")) << form->Label1->text().toStdString();
+    EXPECT_GT(beeper->Count(), 0);
+}
+
+TEST_F(WindowControlsTest, SetWritesBothRegistersAndShowsWhatReadsBack) {
+    Make();
+    form->BaseAdr0Edit->setText("1FF");
+    form->BaseAdr2Edit->setText("0C");
+    Click(form->SetBtn);
+    EXPECT_EQ(bench->Read(0x378), 0xFF);
+    EXPECT_EQ(bench->Read(0x37A) & 0x0F, 0x0C);
+    EXPECT_EQ(form->BaseAdr0Edit->text(), "FF");
+    EXPECT_EQ(form->BaseAdr2Edit->text().toStdString(), platform::IntToHex(bench->Read(0x37A), 2));
+
+    form->BaseAdr0Edit->setText("12");
+    Click(form->SetBtn);
+    EXPECT_EQ(form->BaseAdr0Edit->text(), "12");
+    EXPECT_EQ(bench->Read(0x378), 0x12);
+}
+
+TEST_F(WindowControlsTest, AnErrorInTheSecondOutputComesAfterTheFirstWasWritten) {
+    Make();
+    form->BaseAdr0Edit->setText("12");
+    form->BaseAdr2Edit->setText("G");
+    Click(form->SetBtn);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'$0G' is not a valid integer value"});
+    EXPECT_EQ(messages.messages[0].caption, "Kestrin");
+    EXPECT_EQ(bench->Read(0x378), 0x12);
+    EXPECT_EQ(form->BaseAdr2Edit->text(), "G");
+}
+
+struct SpinCase {
+    const char* name;
+    const char* text;
+    int caret;
+    bool up;
+    const char* result;
+};
+
+class WindowSpinTest : public WindowFixture, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(WindowSpinTest, StepsTheByteAtTheCaret) {
+    const auto& c = GetParam();
+    Make();
+    SetCommands(c.text);
+    PlaceCaret(c.caret);
+    Click(c.up ? form->SpinButton1->UpButton() : form->SpinButton1->DownButton());
+    EXPECT_EQ(form->SendMemo->toPlainText().toStdString(), c.result);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, WindowSpinTest,
+    ::testing::Values(SpinCase{"UpA0", "s A0 00", 4, true, "s A1 00"},
+                      SpinCase{"DownA0", "s A0 00", 4, false, "s 9F 00"},
+                      SpinCase{"UpFF", "s FF p", 4, true, "s 00 p"},
+                      SpinCase{"OneDigit", "s 5 p", 3, true, "s 06 p"},
+                      SpinCase{"NothingThereUp", "s  p", 2, true, "s 01 p"},
+                      SpinCase{"NothingThereDown", "s  p", 2, false, "s FF p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControlsTest, RepeatedSpinStepsKeepCountingTheSameByte) {
+    Make();
+    SetCommands("s FE p");
+    PlaceCaret(4);
+    Click(form->SpinButton1->UpButton());
+    Click(form->SpinButton1->UpButton());
+    form->SpinButton1->setFocus();
+    QTest::keyClick(form->SpinButton1, Qt::Key_Up);
+    EXPECT_EQ(form->SendMemo->toPlainText(), "s 01 p");
+}
+
+TEST_F(WindowControlsTest, TheStartIsNoHexByteForTheSpinButton) {
+    Make();
+    SetCommands("s A0");
+    PlaceCaret(0);
+    Click(form->SpinButton1->UpButton());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'$0s' is not a valid integer value"});
+    EXPECT_EQ(form->SendMemo->toPlainText(), "s A0");
+}
+
+TEST_F(WindowControlsTest, ThePortListHoldsTheBenchPorts) {
+    Make();
+    ASSERT_EQ(form->PortBox->count(), 1);
+    EXPECT_EQ(form->PortBox->itemText(0), "LPT1 0378");
+    EXPECT_EQ(form->PortBox->currentText(), "LPT1");
+}
+
+struct PortCase {
+    const char* name;
+    const char* typed;
+    std::int16_t portAdr;
+    bus::TLptType port;
+    const char* stored;
+};
+
+class WindowPortBoxTest : public WindowFixture, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(WindowPortBoxTest, EnterAppliesAndStoresTheChoice) {
+    const auto& c = GetParam();
+    Make();
+    form->PortBox->setEditText("278"); // some other port first, so the choice shows
+    form->PortBoxChange();
+    ASSERT_EQ(form->I2C->PortAdr(), 0x278);
+    Enter(form->PortBox, c.typed);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    EXPECT_EQ(form->I2C->PortAdr(), c.portAdr);
+    EXPECT_EQ(form->I2C->Port(), c.port);
+    EXPECT_EQ(Stored("Port"), c.stored);
+    EXPECT_TRUE(form->SendBtn->hasFocus()); // Enter moved the focus on to Send
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, WindowPortBoxTest,
+    ::testing::Values(
+        PortCase{"Lpt1", "LPT1", 0x378, bus::TLptType::tlLPT1, "LPT1"},
+        PortCase{"HexOfLpt1", "378", 0x378, bus::TLptType::tlLPT1, "378"},
+        PortCase{"ListItem", "LPT1 0378", 0x378, bus::TLptType::tlLPT1, "LPT1"},
+        PortCase{"TypedAddress", "3BC", 0x3BC, bus::TLptType::tlUserDefined, "3BC"},
+        PortCase{"MissingLpt2", "LPT2", 0, bus::TLptType::tlLPT2, "LPT2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControlsTest, ThePortBoxRefusesALowerCaseNameAndChangesNothing) {
+    Make();
+    Enter(form->PortBox, "lpt1");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'$0lpt1' is not a valid integer value"});
+    EXPECT_EQ(messages.messages[0].caption, "Kestrin");
+    EXPECT_EQ(form->I2C->PortAdr(), 0x378);
+    EXPECT_EQ(Stored("Port"), "<absent>");
+}
+
+TEST_F(WindowControlsTest, ATypedAddressIsAppliedWhenTheEntryEndsNotAtEachDigit) {
+    Make();
+    form->PortBox->setFocus(Qt::OtherFocusReason);
+    form->PortBox->lineEdit()->selectAll();
+    QTest::keyClicks(form->PortBox, "278");
+    EXPECT_EQ(form->I2C->PortAdr(), 0x378);
+    EXPECT_EQ(Stored("Port"), "<absent>");
+    form->BaseAdr0Edit->setFocus(Qt::TabFocusReason); // leaving the box ends the entry
+    EXPECT_EQ(form->I2C->PortAdr(), 0x278);
+    EXPECT_EQ(Stored("Port"), "278");
+}
+
+TEST_F(WindowControlsTest, ChoosingAutoCalibratesAndStoresAuto) {
+    Make();
+    form->I2C->SetDelayCount(7);
+    form->BrakeBox->setEditText("123");
+    form->BrakeBox->setCurrentIndex(0);
+    emit form->BrakeBox->activated(0);
+    const std::int32_t calibrated = form->I2C->DelayCount();
+    EXPECT_NE(calibrated, 7);
+    EXPECT_GT(calibrated, 0);
+    EXPECT_EQ(form->BrakeBox->currentText(), QString("Auto: %1").arg(calibrated));
+    EXPECT_EQ(Stored("Brake"), "Auto:");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass is gone again
+}
+
+struct BrakeCase {
+    const char* name;
+    const char* typed;
+    std::int32_t delay;
+    const char* stored;
+};
+
+class WindowBrakeBoxTest : public WindowFixture, public ::testing::WithParamInterface<BrakeCase> {
+};
+
+TEST_P(WindowBrakeBoxTest, EnterAppliesTheDelay) {
+    const auto& c = GetParam();
+    Make();
+    Enter(form->BrakeBox, c.typed);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    EXPECT_EQ(form->I2C->DelayCount(), c.delay);
+    EXPECT_EQ(Stored("Brake"), c.stored);
+    EXPECT_EQ(form->BrakeBox->currentText(), c.typed); // the box keeps the text as typed
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, WindowBrakeBoxTest,
+                         ::testing::Values(BrakeCase{"Decimal", "500", 500, "500"},
+                                           BrakeCase{"Dollar", "$10", 16, "16"},
+                                           BrakeCase{"Zero", "0", 0, "0"},
+                                           BrakeCase{"Top", "65535", 65535, "65535"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControlsTest, TheBrakeBoxRefusesWhatIsNoDelayAndKeepsTheOldOne) {
+    Make();
+    form->I2C->SetDelayCount(9);
+    for (const char* typed : {"fast", "-1", "65536", "12x"}) {
+        messages.messages.clear();
+        Enter(form->BrakeBox, typed);
+        EXPECT_EQ(MessageTexts(),
+                  std::vector<std::string>{"'" + std::string(typed) + "' is not a valid integer value"});
+        EXPECT_EQ(form->I2C->DelayCount(), 9) << typed;
+        EXPECT_EQ(Stored("Brake"), "<absent>") << typed;
+    }
+}
+
+TEST_F(WindowControlsTest, EscAnywhereIsTheCancelKey) {
+    Make();
+    form->Cancelled = false;
+    form->BaseAdr0Edit->setFocus();
+    QTest::keyClick(form->BaseAdr0Edit, Qt::Key_Escape);
+    EXPECT_TRUE(form->Cancelled);
+    EXPECT_FALSE(form->I2C->BusActive());
+}
+
+TEST_F(WindowControlsTest, EnterInAnEditClicksTheDefaultButton) {
+    Make();
+    SetCommands("s A0 p");
+    PlaceCaret(0);
+    form->BaseAdr0Edit->setFocus();
+    QTest::keyClick(form->BaseAdr0Edit, Qt::Key_Return);
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
+}
+
+TEST_F(WindowControlsTest, TheMenuCommandsOfLaterWindowsSaySo) {
+    Make();
+    form->Dump1->trigger();
+    form->settings1->trigger();
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{console::kDumpComesLaterText,
+                                                        console::kSettingsComesLaterText}));
+}
+
+} // namespace
+} // namespace kestrin::testing
