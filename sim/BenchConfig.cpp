@@ -35,6 +35,14 @@ std::string CanonicalDeviceType(std::string_view type) {
     return {};
 }
 
+std::uint8_t DefaultAddress(std::string_view type) {
+    const std::string canonical = CanonicalDeviceType(type);
+    if (canonical == kPcf8574Type) return 0x40;
+    if (canonical == kLm75Type) return 0x90;
+    if (canonical == kStretchType) return 0x20;
+    return 0xA0;
+}
+
 namespace {
 
 std::string Hex(std::uint32_t value) {

@@ -59,6 +59,9 @@ inline constexpr std::int32_t kMaxTempHalfDegrees = 250;  // 125 degC
 
 /// The canonical spelling of a device type ("24c02" gives "24C02"); empty when unknown.
 std::string CanonicalDeviceType(std::string_view type);
+/// The address a device of that type takes when its file gives none: A0 for EEPROMs, 40 for
+/// the PCF8574, 90 for the LM75, 20 for STRETCH.
+std::uint8_t DefaultAddress(std::string_view type);
 /// What is wrong with one device's settings, or empty when nothing is.
 std::string CheckDevice(const DeviceConfig& device);
 /// The 8-bit write addresses a device answers (a 24C16 at A0: A0, A2, ... AE).

@@ -5,8 +5,8 @@
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
 
+#include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -153,24 +153,33 @@ bool Reader::Switch(const Entry& e) const {
 }
 
 std::int32_t Reader::HalfDegrees(const Entry& e) const {
-    // A decimal number with an optional sign and fraction: "25", "-10.5", "+22.25".
+    // A decimal number with an optional sign and fraction: "25", "-10.5", "+22.25". Read by
+    // hand, since the C library would follow the user's locale and its decimal comma.
     const std::string& t = e.value;
+    const bool negative = !t.empty() && t[0] == '-';
     std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    const std::size_t digitsStart = i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-        ++i;
-    bool ok = i > digitsStart && i - digitsStart <= 4;
+    std::int64_t whole = 0, fraction = 0, scale = 1;
+    const std::size_t wholeStart = i;
+    while (i < t.size() && i - wholeStart < 4 && std::isdigit(static_cast<unsigned char>(t[i]))) {
+        whole = whole * 10 + (t[i++] - '0');
+    }
+    bool ok = i > wholeStart;
     if (ok && i < t.size() && t[i] == '.') {
-        const std::size_t fraction = ++i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-        ok = i > fraction && i - fraction <= 6;
+        const std::size_t fractionStart = ++i;
+        while (i < t.size() && i - fractionStart < 6 &&
+               std::isdigit(static_cast<unsigned char>(t[i]))) {
+            fraction = fraction * 10 + (t[i++] - '0');
+            scale *= 10;
+        }
+        ok = i > fractionStart;
     }
     if (!ok || i != t.size()) {
         Fail(e.line, e.key + "=" + t + ": '" + t + "' is not a temperature in degC such as 25.0");
     }
-    // The sensor resolves 0.5 degC; a finer value is rounded to the nearest step.
-    const long half = std::lround(std::stod(t) * 2.0);
+    // The sensor resolves 0.5 degC; a finer value goes to the nearest step (halves away from 0).
+    const std::int64_t scaledTwice = 2 * (whole * scale + fraction);
+    const std::int64_t magnitude = (scaledTwice + scale / 2) / scale;
+    const std::int64_t half = negative ? -magnitude : magnitude;
     if (half < kMinTempHalfDegrees || half > kMaxTempHalfDegrees) {
         Fail(e.line, e.key + "=" + t + ": outside the LM75's -55 to 125 degC");
     }
@@ -308,8 +317,11 @@ DeviceConfig Reader::ReadDevice(const Section& s) {
     }
     const EepromModel* model = FindEepromModel(device.type);
     const Entry* adr = s.Find("Adr");
-    if (adr == nullptr) Fail(s.line, "[" + s.name + "] has no Adr");
-    device.adr = static_cast<std::uint8_t>(Hex(*adr, 0xFF));
+    device.adr = adr ? static_cast<std::uint8_t>(Hex(*adr, 0xFF)) : DefaultAddress(device.type);
+    // Errors about the address point at its key, or at the section when the default applies.
+    const int adrLine = adr ? adr->line : s.line;
+    const std::string adrText =
+        adr ? "Adr=" + adr->value : "[" + s.name + "] at " + platform::IntToHex(device.adr, 2);
 
     for (const Entry& e : s.entries) {
         const auto onlyFor = [&](bool applies, const char* types) {
@@ -350,7 +362,7 @@ DeviceConfig Reader::ReadDevice(const Section& s) {
         }
     }
     if (const std::string problem = CheckDevice(device); !problem.empty()) {
-        Fail(adr->line, "Adr=" + adr->value + ": " + problem);
+        Fail(adrLine, adrText + ": " + problem);
     }
     return device;
 }
@@ -373,14 +385,25 @@ BenchConfig Reader::Read(std::string_view text) {
         ++expected;
         config.devices.push_back(ReadDevice(section));
         const std::size_t index = config.devices.size() - 1;
+        const DeviceConfig& added = config.devices[index];
+        for (std::size_t j = 0; !added.image.empty() && j < index; ++j) {
+            if (config.devices[j].image.lexically_normal() == added.image.lexically_normal()) {
+                Fail(section.Find("Image")->line, "Image=" + section.Find("Image")->value +
+                                                      ": the image of [Device" + std::to_string(j) +
+                                                      "] already");
+            }
+        }
         const int clash = FindAddressClash(config.devices, index);
         if (clash >= 0) {
             const Entry* adr = section.Find("Adr");
             const DeviceConfig& other = config.devices[static_cast<std::size_t>(clash)];
-            Fail(adr->line, "Adr=" + adr->value + ": the " + config.devices[index].type +
-                                " shares an address with the " + other.type + " at " +
-                                platform::IntToHex(other.adr, 2) + " of [Device" +
-                                std::to_string(clash) + "]");
+            const std::string what = adr ? "Adr=" + adr->value
+                                         : "[" + section.name + "] at its default address " +
+                                               platform::IntToHex(added.adr, 2);
+            Fail(adr ? adr->line : section.line, what + ": the " + added.type +
+                                                     " shares an address with the " + other.type +
+                                                     " at " + platform::IntToHex(other.adr, 2) +
+                                                     " of [Device" + std::to_string(clash) + "]");
         }
     }
     return config;

@@ -21,7 +21,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 class SimBenchFile : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Dir() const { return dir.path().toStdString(); }
     std::filesystem::path Put(const std::string& name, const std::string& text) const {
         const auto path = Dir() / name;
@@ -75,6 +75,29 @@ TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     EXPECT_TRUE(config.devices[0].image.empty());
 }
 
+TEST_F(SimBenchFile, TemperaturesGoToTheNearestHalfDegree) {
+    const std::pair<const char*, int> cases[] = {
+        {"25", 50}, {"+22.3", 45}, {"22.2", 44},   {"-0.25", -1},
+        {"0.2", 0}, {"-55", -110}, {"125.0", 250}, {"-10.75", -22},
+    };
+    for (const auto& [text, half] : cases) {
+        const BenchConfig config = ParseBenchText(
+            std::string("[Device0]\nType=LM75\nAdr=90\nTemp=") + text + "\n", "b.ini");
+        EXPECT_EQ(config.devices[0].tempHalfDegrees, half) << text;
+    }
+}
+
+TEST_F(SimBenchFile, ADeviceWithoutAdrTakesTheUsualAddressOfItsType) {
+    const BenchConfig config = ParseBenchText("[Device0]\nType=24C16\n[Device1]\nType=PCF8574\n"
+                                              "[Device2]\nType=LM75\n[Device3]\nType=STRETCH\n",
+                                              "b.ini");
+    ASSERT_EQ(config.devices.size(), 4u);
+    EXPECT_EQ(config.devices[0].adr, 0xA0);
+    EXPECT_EQ(config.devices[1].adr, 0x40);
+    EXPECT_EQ(config.devices[2].adr, 0x90);
+    EXPECT_EQ(config.devices[3].adr, 0x20);
+}
+
 TEST_F(SimBenchFile, AFileWithoutPortKeysKeepsLpt1AndListsOnlyItsDevices) {
     const BenchConfig config = ParseBenchText("[Device0]\nType=24C64\nAdr=A4\n", "b.ini");
     EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0x378, 0, 0, 0}));
@@ -98,7 +121,8 @@ TEST(SimDefaultBench, HasTheDocumentedPortWiringAndErasedChips) {
     EXPECT_NE(bench.SensorAt(0x91), nullptr);
     EXPECT_EQ(bench.StretcherAt(0x20), nullptr);
     for (const auto* chip : {bench.EepromAt(0xA0), bench.EepromAt(0xAE)}) {
-        for (std::uint8_t b : chip->Memory()) ASSERT_EQ(b, 0xFF);
+        for (std::uint8_t b : chip->Memory())
+            ASSERT_EQ(b, 0xFF);
     }
     bench.SetSdaLowFault(true);
     EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, "
@@ -118,7 +142,9 @@ struct ErrorCase {
     const char* problem; // a part of what is wrong
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimBenchFileErrors : public SimBenchFile, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -151,29 +177,35 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PortNotHex", "[Bench]\nLPT1=37G\n", 2, "'37G' is not a hex number"},
         ErrorCase{"PortWithPrefix", "[Bench]\nLPT1=0x378\n", 2, "without a prefix"},
         ErrorCase{"PortTooLarge", "[Bench]\nLPT1=10000\n", 2, "up to FFFF"},
-        ErrorCase{"PortsOverlap", "[Bench]\nLPT1=378\nLPT2=37A\n", 3, "overlaps the registers of LPT1"},
-        ErrorCase{"UnknownWiring", "[Bench]\nWiring=Velleman\n", 2, "Philips Standard or Mir-Tronic"},
-        ErrorCase{"WiringTwice", "[Bench]\nWiring=Mir-Tronic\n[Wiring]\n", 3, "both give the wiring"},
+        ErrorCase{"PortsOverlap", "[Bench]\nLPT1=378\nLPT2=37A\n", 3,
+                  "overlaps the registers of LPT1"},
+        ErrorCase{"UnknownWiring", "[Bench]\nWiring=Velleman\n", 2,
+                  "Philips Standard or Mir-Tronic"},
+        ErrorCase{"WiringTwice", "[Bench]\nWiring=Mir-Tronic\n[Wiring]\n", 3,
+                  "both give the wiring"},
         ErrorCase{"WiringKeyMissing",
                   "[Wiring]\n1=0\n2=8\n3=1\n4=1\n5=8\n6=0\n7=2\n9=0\n10=1\n11=4\n12=0\n13=0\n"
                   "14=0\n15=0\n",
                   1, "lacks key 8 (Scl Output bit)"},
-        ErrorCase{"WiringBitOutOfRange", "[Wiring]\n1=0\n2=9\n", 3, "Sda Output bit index is 0 to 8"},
+        ErrorCase{"WiringBitOutOfRange", "[Wiring]\n1=0\n2=9\n", 3,
+                  "Sda Output bit index is 0 to 8"},
         ErrorCase{"WiringUnknownKey", "[Wiring]\n16=0\n", 2, "keys are 1 to 15"},
         ErrorCase{"FaultNotASwitch", "[Faults]\nSdaLow=yes\n", 2, "give 0 (off) or 1 (on)"},
         ErrorCase{"DeviceGap", "[Device0]\nType=LM75\nAdr=90\n[Device2]\nType=LM75\nAdr=92\n", 4,
                   "follows no [Device1]"},
         ErrorCase{"DeviceWithoutType", "[Device0]\nAdr=A0\n", 1, "has no Type"},
-        ErrorCase{"DeviceWithoutAdr", "[Device0]\nType=24C02\n", 1, "has no Adr"},
+        ErrorCase{"DefaultAddressTaken",
+                  "[Device0]\nType=STRETCH\nAdr=20\n[Device1]\nType=STRETCH\n", 4,
+                  "[Device1] at its default address 20: the STRETCH shares an address"},
         ErrorCase{"UnknownType", "[Device0]\nType=24C03\nAdr=A0\n", 2, "unknown type"},
         ErrorCase{"ReadAddress", "[Device0]\nType=24C02\nAdr=A1\n", 3, "read address"},
         ErrorCase{"AddressNotHex", "[Device0]\nType=24C02\nAdr=0xA0\n", 3, "not a hex number"},
         ErrorCase{"EepromOutsideA0ToAE", "[Device0]\nType=24C02\nAdr=B0\n", 3, "A0 to AE"},
         ErrorCase{"ExpanderOutsideItsRange", "[Device0]\nType=PCF8574\nAdr=70\n", 3, "40 to 4E"},
         ErrorCase{"SensorOutsideItsRange", "[Device0]\nType=LM75\nAdr=A0\n", 3, "90 to 9E"},
-        ErrorCase{"BlockBitsSet", "[Device0]\nType=24C16\nAdr=A2\n", 3, "give its first address A0"},
-        ErrorCase{"SameAddress",
-                  "[Device0]\nType=LM75\nAdr=90\n[Device1]\nType=LM75\nAdr=90\n", 6,
+        ErrorCase{"BlockBitsSet", "[Device0]\nType=24C16\nAdr=A2\n", 3,
+                  "give its first address A0"},
+        ErrorCase{"SameAddress", "[Device0]\nType=LM75\nAdr=90\n[Device1]\nType=LM75\nAdr=90\n", 6,
                   "shares an address with the LM75 at 90 of [Device0]"},
         ErrorCase{"OverlappingBlocks",
                   "[Device0]\nType=24C02\nAdr=A8\n[Device1]\nType=24C16\nAdr=A0\n", 6,
@@ -189,6 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TempNotANumber", "[Device0]\nType=LM75\nAdr=90\nTemp=warm\n", 4,
                   "not a temperature"},
         ErrorCase{"TempTooHot", "[Device0]\nType=LM75\nAdr=90\nTemp=130\n", 4, "-55 to 125"},
+        ErrorCase{"TempWithComma", "[Device0]\nType=LM75\nAdr=90\nTemp=25,5\n", 4,
+                  "not a temperature"},
+        ErrorCase{"SharedImage",
+                  "[Device0]\nType=24C02\nAdr=A0\nImage=x.bin\n"
+                  "[Device1]\nType=24C02\nAdr=A2\nImage=./x.bin\n",
+                  8, "the image of [Device0] already"},
         ErrorCase{"HoldNegative", "[Device0]\nType=STRETCH\nAdr=20\nHoldUs=-1\n", 4,
                   "outside 0 to 1000000"},
         ErrorCase{"EmptyImage", "[Device0]\nType=24C02\nAdr=A0\nImage=\n", 4, "names no file"},

@@ -246,7 +246,9 @@ struct TemperatureCase {
     Bytes bytes;
 };
 
-void PrintTo(const TemperatureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TemperatureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimLm75 : public SimBus, public ::testing::WithParamInterface<TemperatureCase> {};
 

@@ -113,7 +113,9 @@ const SignalMap kCustomMap{
     .ChargePump = {0, 0x80, false},
 };
 
-void PrintTo(const WiringCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WiringCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimWiring : public ::testing::TestWithParam<WiringCase> {};
 
@@ -217,7 +219,9 @@ struct WiredAndCase {
     bool expected;
 };
 
-void PrintTo(const WiredAndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WiredAndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimWiredAnd : public ::testing::TestWithParam<WiredAndCase> {};
 

@@ -29,20 +29,14 @@ struct Step {
     bool level;
 };
 constexpr Step kScript[] = {
-    {"first-start", true, false}, // S
-    {"tHD;STA", false, false},
-    {"to-data", true, true},       // data bit 1 while SCL is low
-    {"tSU;DAT", false, true},      // SCL rises: also ends tLOW with the step before
-    {"tHIGH", false, false},
-    {"tLOW", false, true},         // a second clock without a data change
-    {"tSU;STA", true, false},      // Sr
-    {"tHD;STA(Sr)", false, false},
-    {"to-rise", false, true},
-    {"tSU;STO", true, true},       // P
-    {"tBUF", true, false},         // S
-    {"tHD;STA(2)", false, false},
-    {"to-rise-2", false, true},
-    {"tSU;STO(2)", true, true},    // P
+    {"first-start", true, false},                           // S
+    {"tHD;STA", false, false},     {"to-data", true, true}, // data bit 1 while SCL is low
+    {"tSU;DAT", false, true}, // SCL rises: also ends tLOW with the step before
+    {"tHIGH", false, false},       {"tLOW", false, true}, // a second clock without a data change
+    {"tSU;STA", true, false},                             // Sr
+    {"tHD;STA(Sr)", false, false}, {"to-rise", false, true},   {"tSU;STO", true, true},    // P
+    {"tBUF", true, false},                                                                 // S
+    {"tHD;STA(2)", false, false},  {"to-rise-2", false, true}, {"tSU;STO(2)", true, true}, // P
 };
 
 void RunScript(Bench& bench, ManualBenchClock& clock, const std::map<std::string, int>& gaps) {
@@ -64,7 +58,9 @@ struct ShortCase {
     TimingParameter expected;
 };
 
-void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimTiming : public ::testing::TestWithParam<ShortCase> {};
 
@@ -89,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortCase{"tHIGH", {{"tHIGH", 3999}}, TimingParameter::tHIGH},
                       ShortCase{"tSU_STA", {{"tSU;STA", 4699}}, TimingParameter::tSU_STA},
                       ShortCase{"tHD_STA", {{"tHD;STA", 3999}}, TimingParameter::tHD_STA},
-                      ShortCase{"tHD_STA_repeated", {{"tHD;STA(Sr)", 100}}, TimingParameter::tHD_STA},
+                      ShortCase{
+                          "tHD_STA_repeated", {{"tHD;STA(Sr)", 100}}, TimingParameter::tHD_STA},
                       ShortCase{"tSU_STO", {{"tSU;STO", 3999}}, TimingParameter::tSU_STO},
                       ShortCase{"tBUF", {{"tBUF", 4699}}, TimingParameter::tBUF},
                       ShortCase{"tSU_DAT", {{"tSU;DAT", 249}}, TimingParameter::tSU_DAT}),
@@ -99,8 +96,14 @@ TEST(SimTiming, ExactMinimaAndProperSpacingCountNothing) {
     ManualBenchClock clock;
     Bench bench(BareBench(), &clock);
     RunScript(bench, clock,
-              {{"tHD;STA", 4000}, {"tSU;DAT", 250}, {"to-data", 4450}, {"tHIGH", 4000},
-               {"tLOW", 4700}, {"tSU;STA", 4700}, {"tSU;STO", 4000}, {"tBUF", 4700}});
+              {{"tHD;STA", 4000},
+               {"tSU;DAT", 250},
+               {"to-data", 4450},
+               {"tHIGH", 4000},
+               {"tLOW", 4700},
+               {"tSU;STA", 4700},
+               {"tSU;STO", 4000},
+               {"tBUF", 4700}});
     EXPECT_EQ(bench.Timing().TotalViolations(), 0);
 
     // A whole random read by a master with 5 us steps.
@@ -129,7 +132,7 @@ TEST(SimTiming, ReportNamesEachShortParameterWithItsShortestInterval) {
 }
 
 class SimTrace : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Path() const {
         return std::filesystem::path(dir.path().toStdString()) / "t.vcd";
     }
