@@ -45,6 +45,7 @@ std::optional<std::string> WidgetMessageService::RunFileDialog(const FileDialogO
                                                                bool save) {
     QFileDialog dialog(parent_);
     dialog.setWindowModality(Qt::ApplicationModal);
+    if (!options.title.empty()) dialog.setWindowTitle(QString::fromStdString(options.title));
     dialog.setNameFilter(ToQtFileFilter(options.filter));
     dialog.setDefaultSuffix(QString::fromStdString(options.defaultExtension));
     if (save) {

@@ -1,0 +1,66 @@
+#include "dump/EepromAccess.h"
+
+#include <array>
+
+namespace kestrin::dump {
+
+AddressType AddressTypeFromIndex(std::int32_t index) {
+    if (index >= 1) return AddressType::Bits16;
+    if (index == 0) return AddressType::Bits8;
+    return AddressType::None;
+}
+
+std::optional<BusLocation> LocateByte(std::uint8_t deviceAdr, AddressType type,
+                                      std::int32_t adr) {
+    // The sums wrap in 8 bits on purpose: the device address is one byte on the bus.
+    switch (type) {
+    case AddressType::Bits8:
+        return BusLocation{static_cast<std::uint8_t>(deviceAdr + 2 * (adr / 256)),
+                           static_cast<std::uint16_t>(adr & 0xFF)};
+    case AddressType::Bits16:
+        return BusLocation{static_cast<std::uint8_t>(deviceAdr + 2 * (adr / 65536)),
+                           static_cast<std::uint16_t>(adr & 0xFFFF)};
+    case AddressType::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool ReadEepromByte(bus::TPI2C& i2c, std::uint8_t deviceAdr, AddressType type, std::int32_t adr,
+                    std::uint8_t& value) {
+    const auto at = LocateByte(deviceAdr, type, adr);
+    if (!at) return false;
+    std::array<std::uint8_t, 1> buffer{value};
+    const bool answered =
+        type == AddressType::Bits8
+            ? i2c.ReadBytes(at->deviceAdr, static_cast<std::uint8_t>(at->wordAdr), 1, buffer)
+            : i2c.ReadBytes16(at->deviceAdr, at->wordAdr, 1, buffer);
+    if (answered) value = buffer[0];
+    return answered;
+}
+
+bool WriteEepromByte(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
+                     AddressType type, std::int32_t adr, std::uint8_t value) {
+    if (const auto at = LocateByte(deviceAdr, type, adr)) {
+        const std::array<std::uint8_t, 1> data{value};
+        if (type == AddressType::Bits8) {
+            i2c.WriteBytes(at->deviceAdr, static_cast<std::uint8_t>(at->wordAdr), 1, data);
+        } else {
+            i2c.WriteBytes16(at->deviceAdr, at->wordAdr, 1, data);
+        }
+    }
+    // The chip is busy with its write cycle and answers nothing until it is done.
+    return PollAcknowledge(i2c, ticks, deviceAdr);
+}
+
+bool PollAcknowledge(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
+                     std::uint32_t timeoutMs) {
+    const std::uint32_t deadline = ticks.NowMs() + timeoutMs;
+    for (;;) {
+        if (i2c.ProbeAddress(deviceAdr)) return true;
+        // Signed difference, so the comparison holds across the counter's wrap.
+        if (static_cast<std::int32_t>(ticks.NowMs() - deadline) > 0) return false;
+    }
+}
+
+} // namespace kestrin::dump

@@ -1,0 +1,56 @@
+#pragma once
+// Byte-by-byte access to a serial I2C EEPROM through the bus driver: the device address and
+// word address by address type, one transfer per byte, acknowledge polling after a write.
+
+#include "bus/TPI2C.h"
+#include "platform/Services.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace kestrin::dump {
+
+/// How the EEPROM takes its word address. The values are the dump window's radio indices.
+enum class AddressType : int {
+    None = -1,  ///< nothing selected: no transfer at all
+    Bits8 = 0,  ///< 24C01..24C16: one address byte, block bits in the device address
+    Bits16 = 1, ///< 24C32 and larger: two address bytes, high byte first
+};
+
+/// A stored or selected radio index as an address type: above 1 counts as 16 bit, below 0
+/// as none.
+AddressType AddressTypeFromIndex(std::int32_t index);
+
+/// The "no device" address: nothing is sent to it.
+inline constexpr std::int16_t kNoDevice = 0xFF;
+
+/// How long a write waits for the chip to acknowledge again (its write cycle).
+inline constexpr std::uint32_t kAckPollMs = 500;
+
+/// Where one EEPROM byte lives on the bus.
+struct BusLocation {
+    std::uint8_t deviceAdr = 0; ///< write form, e.g. 0xA2
+    std::uint16_t wordAdr = 0;  ///< one byte for Bits8, two for Bits16
+};
+
+/// The device and word address of EEPROM address `adr`; nothing for AddressType::None.
+/// Address bits above the word address go into the device address from bit 1 upwards.
+std::optional<BusLocation> LocateByte(std::uint8_t deviceAdr, AddressType type, std::int32_t adr);
+
+/// Reads one byte; `value` is left as it was when the transfer fails or none is made.
+/// Returns whether the device answered.
+bool ReadEepromByte(bus::TPI2C& i2c, std::uint8_t deviceAdr, AddressType type, std::int32_t adr,
+                    std::uint8_t& value);
+
+/// Writes one byte, then polls the device address until it acknowledges or 500 ms have gone
+/// (the polling runs even when the write went unanswered or no type is selected). Returns
+/// whether the device acknowledged within that time.
+bool WriteEepromByte(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
+                     AddressType type, std::int32_t adr, std::uint8_t value);
+
+/// Probes `deviceAdr` until it acknowledges or the tick count is past now + timeoutMs. Does not
+/// pump window messages. Returns whether it acknowledged.
+bool PollAcknowledge(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
+                     std::uint32_t timeoutMs = kAckPollMs);
+
+} // namespace kestrin::dump

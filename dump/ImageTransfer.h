@@ -1,0 +1,33 @@
+#pragma once
+// EEPROM image files (raw bytes, byte i at EEPROM address i) moved byte by byte between a file
+// and a device, with a step callback that reports progress and may stop the run.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+namespace kestrin::dump {
+
+/// A file that could not be opened, read or written; the text names the file.
+class ImageFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using ByteWriter = std::function<void(std::int32_t adr, std::uint8_t value)>;
+using ByteReader = std::function<std::uint8_t(std::int32_t adr)>;
+/// Called after each byte with the number done so far; false stops after that byte.
+using StepFn = std::function<bool(std::int32_t done)>;
+
+/// Writes the file's first bytes, at most `limit` of them, to addresses 0, 1, ...
+/// Returns how many were written. What was written stays when the run stops or fails.
+std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
+                       const ByteWriter& write, const StepFn& step = {});
+
+/// Creates (or empties) the file and writes `count` bytes read from addresses 0, 1, ...
+/// Returns how many were saved; the file keeps them when the run stops or fails.
+std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
+                       const ByteReader& read, const StepFn& step = {});
+
+} // namespace kestrin::dump

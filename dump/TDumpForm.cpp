@@ -1,0 +1,324 @@
+#include "dump/TDumpForm.h"
+
+#include "dump/DumpInput.h"
+#include "dump/DumpTexts.h"
+#include "dump/ImageTransfer.h"
+#include "platform/Conversion.h"
+#include "platform/WaitCursor.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace kestrin::dump {
+
+/// One transfer: the hourglass, and the grid held so that window messages served by the driver
+/// cannot start a second transfer inside this one. Both end however the transfer ends.
+class TDumpForm::TransferScope {
+public:
+    explicit TransferScope(TDumpForm& form) : form_(form) {
+        form_.inTransfer_ = true;
+        form_.HexGrid1->SetHeld(true);
+    }
+    ~TransferScope() {
+        form_.inTransfer_ = false;
+        form_.HexGrid1->SetHeld(false);
+    }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+
+private:
+    TDumpForm& form_;
+    platform::WaitCursor cursor_;
+};
+
+namespace {
+
+/// A long load or save, byte by byte, with the count and a Cancel button. The dialog is
+/// application-modal, so nothing else can start a transfer while it runs.
+class ByteProgress {
+public:
+    ByteProgress(QWidget* parent, const QString& verb, std::int32_t total)
+        : dialog_(QString(), QObject::tr("Cancel"), 0, total, parent), verb_(verb), total_(total) {
+        dialog_.setWindowTitle(QString::fromLatin1(kDumpCaption).trimmed());
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        Label(0);
+        dialog_.setValue(0);
+    }
+    /// After each byte: false when the user cancelled.
+    bool Step(std::int32_t done) {
+        Label(done);
+        dialog_.setValue(done);
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    void Label(std::int32_t done) {
+        dialog_.setLabelText(QStringLiteral("%1 byte %2 of %3").arg(verb_).arg(done).arg(total_));
+    }
+    QProgressDialog dialog_;
+    QString verb_;
+    std::int32_t total_;
+};
+
+platform::FileDialogOptions ImageDialog(const char* title) {
+    platform::FileDialogOptions options;
+    options.filter = kImageFilter;
+    options.defaultExtension = kImageExtension;
+    options.title = title;
+    return options;
+}
+
+} // namespace
+
+TDumpForm::TDumpForm(DumpFormServices services, std::filesystem::path settingsFile,
+                     QWidget* parent)
+    : QMainWindow(parent), services_(services), settingsFile_(std::move(settingsFile)) {
+    BuildControls();
+    FormCreate();
+}
+
+TDumpForm::~TDumpForm() {
+    try {
+        FormDestroy();
+    } catch (const std::exception& e) {
+        // The program is ending: there is no window left to show this in.
+        std::cerr << "Error: " << e.what() << '\n';
+    }
+}
+
+void TDumpForm::BuildControls() {
+    setObjectName(QStringLiteral("DumpForm"));
+    setWindowTitle(QString::fromLatin1(kDumpCaption));
+    // Closing only hides this window; the main window's closing ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    DumpPanel = new QFrame(client);
+    DumpPanel->setObjectName(QStringLiteral("DumpPanel"));
+    DumpPanel->setFrameShape(QFrame::StyledPanel);
+    DumpPanel->setFrameShadow(QFrame::Raised);
+    DumpPanel->setFixedHeight(58);
+    DumpPanel->setMinimumWidth(424);
+
+    ReadBtn = new QPushButton(QStringLiteral("&Read"), DumpPanel);
+    ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
+    ReadBtn->setGeometry(6, 19, 72, 27);
+    connect(ReadBtn, &QPushButton::clicked, this, [this] { ReadBtnClick(); });
+
+    TypeGrp = new QGroupBox(QStringLiteral("Adress type"), DumpPanel);
+    TypeGrp->setObjectName(QStringLiteral("TypeGrp"));
+    TypeGrp->setGeometry(90, 2, 122, 50);
+    auto* types = new QHBoxLayout(TypeGrp);
+    types->setContentsMargins(6, 0, 2, 2);
+    type8_ = new QRadioButton(QStringLiteral("8 bit"), TypeGrp);
+    type16_ = new QRadioButton(QStringLiteral("16 bit"), TypeGrp);
+    types->addWidget(type8_);
+    types->addWidget(type16_);
+    typeButtons_ = new QButtonGroup(this);
+    typeButtons_->addButton(type8_, 0);
+    typeButtons_->addButton(type16_, 1);
+    type8_->setChecked(true);
+
+    Label1 = new QLabel(QStringLiteral("Bytes:"), DumpPanel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(216, 21, 52, 20);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SizeEdit = new QLineEdit(QStringLiteral("256"), DumpPanel);
+    SizeEdit->setObjectName(QStringLiteral("SizeEdit"));
+    SizeEdit->setGeometry(270, 19, 48, 23);
+    Label2 = new QLabel(QStringLiteral("Adr (hex):"), DumpPanel);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(318, 21, 63, 20);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AdrEdit = new QLineEdit(QStringLiteral("A0"), DumpPanel);
+    AdrEdit->setObjectName(QStringLiteral("AdrEdit"));
+    AdrEdit->setGeometry(384, 19, 39, 23);
+    column->addWidget(DumpPanel);
+
+    HexGrid1 = new THexGrid(client);
+    HexGrid1->setObjectName(QStringLiteral("HexGrid1"));
+    QFont gridFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    gridFont.setFixedPitch(true);
+    gridFont.setPixelSize(13);
+    HexGrid1->setFont(gridFont);
+    HexGrid1->SetRowCount(3);
+    HexGrid1->SetHexColCount(16);
+    HexGrid1->SetHexStartAdr(0);
+    HexGrid1->SetHexEndAdr(31);
+    HexGrid1->SetAutoSizeCells(true);
+    HexGrid1->SetAutoSizeForm(true);
+    HexGrid1->SetAdr(0);
+    HexGrid1->SetOnGetHexValue(
+        [this](THexGrid* sender, std::int32_t adr, std::uint8_t& value) {
+            HexGrid1GetHexValue(sender, adr, value);
+        });
+    HexGrid1->SetOnSetHexValue([this](THexGrid* sender, std::int32_t adr, std::uint8_t value) {
+        HexGrid1SetHexValue(sender, adr, value);
+    });
+    column->addWidget(HexGrid1, 1);
+    setCentralWidget(client);
+
+    File1 = menuBar()->addMenu(QStringLiteral("F&ile"));
+    Load1 = File1->addAction(QStringLiteral("&Load ..."), this, [this] { Load1Click(); });
+    Save1 = File1->addAction(QStringLiteral("&Save ..."), this, [this] { Save1Click(); });
+    Exit1 = File1->addAction(QStringLiteral("&Exit"), this, [this] { Exit1Click(); });
+
+    move(238, 101);
+    resize(513, 300);
+}
+
+void TDumpForm::FormCreate() {
+    deviceAdr_ = kNoDevice;
+    iniFile_ = std::make_unique<platform::IniFile>(settingsFile_);
+    SizeEdit->setText(
+        QString::fromStdString(iniFile_->ReadString(kDumpSection, kSizeKey, kDefaultSize)));
+    AdrEdit->setText(
+        QString::fromStdString(iniFile_->ReadString(kDumpSection, kAdrKey, kDefaultAdr)));
+    SetTypeIndex(iniFile_->ReadInteger(kDumpSection, kTypeKey, kDefaultType));
+}
+
+void TDumpForm::FormDestroy() {
+    iniFile_->WriteString(kDumpSection, kSizeKey, SizeEdit->text().toStdString());
+    iniFile_->WriteString(kDumpSection, kAdrKey, AdrEdit->text().toStdString());
+    iniFile_->WriteString(kDumpSection, kTypeKey, std::to_string(TypeIndex()));
+}
+
+void TDumpForm::ShowWith(bus::TPI2C* i2c) {
+    SetI2C(i2c);
+    show();
+    raise();
+    activateWindow();
+}
+
+int TDumpForm::TypeIndex() const { return typeButtons_->checkedId(); }
+
+void TDumpForm::SetTypeIndex(int index) {
+    if (index >= 1) {
+        type16_->setChecked(true);
+    } else if (index == 0) {
+        type8_->setChecked(true);
+    } else {
+        // An exclusive group cannot be emptied while it is exclusive.
+        typeButtons_->setExclusive(false);
+        type8_->setChecked(false);
+        type16_->setChecked(false);
+        typeButtons_->setExclusive(true);
+    }
+}
+
+void TDumpForm::ReadBtnClick() { ReadDump(); }
+
+void TDumpForm::ReadDump() {
+    const auto size = ParseDumpSize(SizeEdit->text().toStdString());
+    if (size) dumpSize_ = *size;
+    const auto adr = size ? ParseDeviceAdr(AdrEdit->text().toStdString()) : std::nullopt;
+    if (!size || !adr) {
+        services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
+        return;
+    }
+    deviceAdr_ = *adr;
+    HexGrid1->SetHexEndAdr(dumpSize_ - 1);
+    // The repaint reads every visible byte from the device; nothing else reads it.
+    HexGrid1->viewport()->update();
+}
+
+void TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
+    if (inTransfer_) return; // a transfer never starts inside another one
+    TransferScope scope(*this);
+    if (HasDevice()) {
+        ReadEepromByte(*i2c_, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);
+    }
+}
+
+void TDumpForm::WriteEeprom(std::int32_t adr, std::uint8_t value) {
+    if (inTransfer_) return;
+    TransferScope scope(*this);
+    if (HasDevice()) {
+        WriteEepromByte(*i2c_, services_.ticks, static_cast<std::uint8_t>(deviceAdr_),
+                        SelectedType(), adr, value);
+    }
+}
+
+void TDumpForm::HexGrid1GetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t& value) {
+    value = 0xFF;
+    if (deviceAdr_ == kNoDevice) return;
+    std::uint8_t b = 0xFF;
+    ReadEeprom(aAdr, b);
+    value = b;
+}
+
+void TDumpForm::HexGrid1SetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t value) {
+    WriteEeprom(aAdr, value);
+}
+
+void TDumpForm::Load1Click() {
+    if (inTransfer_ || inFileRun_) return;
+    const auto file = services_.messages.GetOpenFileName(ImageDialog(kOpenTitle));
+    if (!file) return;
+    {
+        inFileRun_ = true;
+        struct RunEnd {
+            bool& flag;
+            ~RunEnd() { flag = false; }
+        } runEnd{inFileRun_};
+        // The limit is the size the last Read or Save took, not the box's current text.
+        const std::int32_t limit = dumpSize_;
+        ByteProgress progress(this, tr("Writing"), limit);
+        LoadImage(
+            *file, limit, [this](std::int32_t adr, std::uint8_t b) { WriteEeprom(adr, b); },
+            [&progress](std::int32_t done) { return progress.Step(done); });
+    }
+    ReadDump();
+}
+
+void TDumpForm::Save1Click() {
+    if (inTransfer_ || inFileRun_) return;
+    // A text that is no number goes to the program's error handler, as any typed number does.
+    const std::int32_t size = platform::StrToInt(SizeEdit->text().toStdString());
+    if (size < 1 || size > kMaxDumpSize) {
+        services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
+        return;
+    }
+    dumpSize_ = static_cast<std::int16_t>(size);
+    const auto file = services_.messages.GetSaveFileName(ImageDialog(kSaveTitle));
+    if (!file) return;
+    inFileRun_ = true;
+    struct RunEnd {
+        bool& flag;
+        ~RunEnd() { flag = false; }
+    } runEnd{inFileRun_};
+    ByteProgress progress(this, tr("Reading"), dumpSize_);
+    SaveImage(
+        *file, dumpSize_,
+        [this](std::int32_t adr) {
+            std::uint8_t b = 0xFF;
+            ReadEeprom(adr, b);
+            return b;
+        },
+        [&progress](std::int32_t done) { return progress.Step(done); });
+}
+
+void TDumpForm::Exit1Click() { close(); }
+
+} // namespace kestrin::dump

@@ -1,0 +1,104 @@
+#pragma once
+// The dump window: a live hex view of a serial I2C EEPROM. Every byte shown is read from the
+// device when the grid paints it, every byte typed is written at once, a loaded image goes
+// straight into the device and a save reads the device. It keeps no copy of the contents.
+
+#include "dump/EepromAccess.h"
+#include "dump/THexGrid.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "platform/Services.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace kestrin::dump {
+
+struct DumpFormServices {
+    platform::MessageService& messages; ///< message boxes and file dialogs
+    platform::TickCounter& ticks;       ///< times the acknowledge polling after a write
+};
+
+class TDumpForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// Created hidden; reads its [Hexdump] settings from `settingsFile`.
+    TDumpForm(DumpFormServices services, std::filesystem::path settingsFile,
+              QWidget* parent = nullptr);
+    /// Writes its [Hexdump] settings.
+    ~TDumpForm() override;
+
+    /// The bus driver to talk through; not owned. The main window sets it before showing.
+    bus::TPI2C* I2C() const { return i2c_; }
+    void SetI2C(bus::TPI2C* i2c) { i2c_ = i2c; }
+    /// What Extra/Dump does: hand over the driver and show the window without a modal loop.
+    void ShowWith(bus::TPI2C* i2c);
+
+    std::int16_t DumpSize() const { return dumpSize_; }
+    std::int16_t DeviceAdr() const { return deviceAdr_; }
+    /// The selected address type: -1 (none), 0 ("8 bit") or 1 ("16 bit").
+    int TypeIndex() const;
+    /// Keeps the index within -1 to 1: larger values select "16 bit", smaller ones nothing.
+    void SetTypeIndex(int index);
+
+    // Handlers.
+    void ReadBtnClick();
+    void HexGrid1GetHexValue(THexGrid* sender, std::int32_t aAdr, std::uint8_t& value);
+    void HexGrid1SetHexValue(THexGrid* sender, std::int32_t aAdr, std::uint8_t value);
+    void Load1Click();
+    void Save1Click();
+    void Exit1Click();
+
+    THexGrid* HexGrid1 = nullptr;
+    QFrame* DumpPanel = nullptr;
+    QPushButton* ReadBtn = nullptr;
+    QGroupBox* TypeGrp = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* SizeEdit = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* AdrEdit = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Load1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Exit1 = nullptr;
+
+private:
+    class TransferScope;
+
+    void FormCreate();
+    void FormDestroy();
+    void ReadDump();
+    void ReadEeprom(std::int32_t adr, std::uint8_t& value);
+    void WriteEeprom(std::int32_t adr, std::uint8_t value);
+    AddressType SelectedType() const { return AddressTypeFromIndex(TypeIndex()); }
+    bool HasDevice() const { return deviceAdr_ != kNoDevice && i2c_ != nullptr; }
+    void BuildControls();
+
+    DumpFormServices services_;
+    std::filesystem::path settingsFile_;
+    std::unique_ptr<platform::IniFile> iniFile_;
+    bus::TPI2C* i2c_ = nullptr;
+    std::int16_t dumpSize_ = 0;
+    std::int16_t deviceAdr_ = kNoDevice;
+    bool inTransfer_ = false;
+    bool inFileRun_ = false;
+    QButtonGroup* typeButtons_ = nullptr;
+    QRadioButton* type8_ = nullptr;
+    QRadioButton* type16_ = nullptr;
+};
+
+} // namespace kestrin::dump
