@@ -1,0 +1,238 @@
+// The hex grid control offscreen: what one paint asks for, the editor's write-through, the
+// current cell, the layout, and commits put off while the owner holds the grid.
+#include "dump/THexGrid.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace kestrin::dump {
+namespace {
+
+/// A grid on a byte store that records every request; byte i holds (i & 0xFF) unless set.
+class GridOnStore : public ::testing::Test {
+protected:
+    GridOnStore() {
+        grid.resize(800, 600);
+        grid.SetOnGetHexValue([this](THexGrid* sender, std::int32_t adr, std::uint8_t& value) {
+            EXPECT_EQ(sender, &grid);
+            ++asked[adr];
+            const auto it = bytes.find(adr);
+            value = it != bytes.end() ? it->second : static_cast<std::uint8_t>(adr & 0xFF);
+        });
+        grid.SetOnSetHexValue([this](THexGrid* sender, std::int32_t adr, std::uint8_t value) {
+            EXPECT_EQ(sender, &grid);
+            writes.emplace_back(adr, value);
+            bytes[adr] = value;
+        });
+    }
+    void Paint() {
+        asked.clear();
+        (void)grid.grab();
+    }
+    QLineEdit* Editor() { return grid.findChild<QLineEdit*>(); }
+
+    THexGrid grid;
+    std::map<std::int32_t, int> asked;
+    std::map<std::int32_t, std::uint8_t> bytes;
+    std::vector<std::pair<std::int32_t, std::uint8_t>> writes;
+};
+
+TEST_F(GridOnStore, OnePaintAsksEveryVisibleByteTwice) {
+    Paint();
+    Paint(); // the first paint applied the layout; this one is a plain repaint
+    ASSERT_EQ(asked.size(), 32u);
+    for (const auto& [adr, times] : asked) {
+        EXPECT_GE(adr, 0);
+        EXPECT_LE(adr, 31);
+        EXPECT_EQ(times, 2) << "address " << adr;
+    }
+}
+
+TEST_F(GridOnStore, PaintAsksOnlyTheRowsInView) {
+    grid.SetHexEndAdr(0x7FFF);
+    grid.resize(600, 200);
+    Paint();
+    Paint();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.begin()->first, 0);
+    EXPECT_LT(asked.rbegin()->first, 0x200);
+    for (const auto& [adr, times] : asked) EXPECT_EQ(times, 2) << "address " << adr;
+}
+
+TEST_F(GridOnStore, LayoutFollowsTheFont) {
+    Paint();
+    const QFontMetrics m(grid.font());
+    const int w = m.horizontalAdvance(QStringLiteral("D"));
+    EXPECT_EQ(grid.ColCount(), 18);
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.ColWidth(0), 2 * w + 4);
+    EXPECT_EQ(grid.ColWidth(1), 2 * w + 4);
+    EXPECT_EQ(grid.ColWidth(16), 2 * w + 4);
+    EXPECT_EQ(grid.ColWidth(17), 16 * w + 4);
+    EXPECT_EQ(grid.RowHeight(), m.height() + 4);
+    EXPECT_FALSE(grid.LayoutPending());
+
+    grid.SetHexEndAdr(0x7FFF);
+    EXPECT_TRUE(grid.LayoutPending());
+    Paint();
+    EXPECT_EQ(grid.RowCount(), 0x800 + 1);
+    EXPECT_EQ(grid.ColWidth(0), 4 * w + 4);
+}
+
+TEST_F(GridOnStore, EmptyRangeKeepsTheRowsAndShowsNoBytes) {
+    Paint();
+    grid.SetHexEndAdr(-1);
+    Paint();
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(grid.CellText(0, 2), "00000010");
+}
+
+TEST_F(GridOnStore, ColCountBelowOneIsRefused) {
+    Paint();
+    grid.SetHexColCount(0);
+    EXPECT_EQ(grid.HexColCount(), 16);
+    EXPECT_FALSE(grid.LayoutPending());
+    grid.SetHexColCount(8);
+    Paint();
+    EXPECT_EQ(grid.ColCount(), 10);
+    EXPECT_EQ(grid.RowCount(), 5);
+}
+
+TEST_F(GridOnStore, TypingWritesAfterEveryKeyAndOnceMoreOnClose) {
+    bytes[0] = 0x3F;
+    Paint();
+    grid.SetAdr(0);
+    QTest::keyClick(&grid, Qt::Key_A, Qt::NoModifier);
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), 2);
+    QTest::keyClick(editor, Qt::Key_5);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor closes from the event loop
+    EXPECT_EQ(writes, (std::vector<std::pair<std::int32_t, std::uint8_t>>{
+                          {0, 0x0A}, {0, 0xA5}, {0, 0xA5}}));
+}
+
+TEST_F(GridOnStore, TextColumnEditorWritesCharacters) {
+    bytes[16] = 0x1F;
+    Paint();
+    grid.SetCol(17);
+    grid.SetRow(2);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), 16);
+    EXPECT_EQ(editor->text(), QString(16, '.'));
+    writes.clear();
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, "Z");
+    ASSERT_FALSE(writes.empty());
+    // "Z" then fifteen dots: the dots over control codes leave those bytes alone.
+    EXPECT_EQ(writes.back(), (std::pair<std::int32_t, std::uint8_t>{16, 'Z'}));
+    for (const auto& [adr, value] : writes) EXPECT_EQ(adr, 16);
+}
+
+TEST_F(GridOnStore, WithoutGetEventTheEditorOpensEmptyAndCommitsNothing) {
+    grid.SetOnGetHexValue(nullptr);
+    Paint();
+    grid.SetAdr(0);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "");
+    QTest::keyClicks(editor, "12");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(grid.CellText(1, 0), "00");
+    EXPECT_EQ(grid.CellText(0, 2), "10");
+    EXPECT_EQ(grid.CellText(1, 1), "");
+}
+
+struct AdrCase {
+    const char* name;
+    std::int32_t start;
+    std::int32_t end;
+    std::int32_t target;
+    int col;
+    int row;
+};
+
+class CurrentCell : public ::testing::TestWithParam<AdrCase> {};
+
+TEST_P(CurrentCell, AdrMovesOnlyWithinTheRange) {
+    const AdrCase& c = GetParam();
+    THexGrid grid;
+    grid.SetHexStartAdr(c.start);
+    grid.SetHexEndAdr(c.end);
+    (void)grid.grab();
+    grid.SetCol(3);
+    grid.SetRow(2);
+    const std::int32_t before = grid.Adr();
+    EXPECT_EQ(before, c.start + 16 + 2);
+    grid.SetAdr(c.target);
+    EXPECT_EQ(grid.Col(), c.col);
+    EXPECT_EQ(grid.Row(), c.row);
+    if (c.target >= c.start && c.target <= c.end) {
+        EXPECT_EQ(grid.Adr(), c.target);
+    } else {
+        EXPECT_EQ(grid.Adr(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, CurrentCell,
+    ::testing::Values(AdrCase{"First", 0, 255, 0, 1, 1}, AdrCase{"Last", 0, 255, 255, 16, 16},
+                      AdrCase{"Middle", 0, 255, 0x47, 8, 5},
+                      AdrCase{"PastTheEnd", 0, 255, 256, 3, 2},
+                      AdrCase{"Negative", 0, 255, -1, 3, 2},
+                      AdrCase{"BeforeAShiftedStart", 0x100, 0x1FF, 0xFF, 3, 2},
+                      AdrCase{"InAShiftedRange", 0x100, 0x1FF, 0x111, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridOnStore, HeldGridPutsOffPaintsAndCommits) {
+    Paint();
+    grid.SetHeld(true);
+    Paint();
+    EXPECT_TRUE(asked.empty());
+    grid.SetEditText(1, 1, "12");
+    grid.SetEditText(2, 1, "34");
+    EXPECT_TRUE(writes.empty());
+    grid.SetHeld(false);
+    EXPECT_TRUE(writes.empty()); // replayed from the event loop, not inside the releasing call
+    QApplication::processEvents();
+    EXPECT_EQ(writes, (std::vector<std::pair<std::int32_t, std::uint8_t>>{{0, 0x12}, {1, 0x34}}));
+    Paint();
+    EXPECT_EQ(asked.size(), 32u);
+}
+
+TEST(AutoSizeForm, WindowWidthFollowsTheColumns) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new THexGrid(&window);
+    layout->addWidget(grid);
+    window.resize(300, 300);
+    grid->SetAutoSizeForm(true);
+    window.show();
+    grid->UpdateLayout();
+    const int columns = grid->verticalHeader()->width() + grid->horizontalHeader()->length();
+    const int scrollBar = grid->verticalScrollBar()->sizeHint().width();
+    EXPECT_GE(window.width(), columns + scrollBar);
+    EXPECT_LE(window.width(), columns + scrollBar + 2 * grid->frameWidth() + 8);
+    EXPECT_EQ(window.height(), 300);
+}
+
+} // namespace
+} // namespace kestrin::dump

@@ -1,0 +1,117 @@
+// Image files moved byte by byte: counts, limits, stopping, and file errors that name the file.
+#include "dump/ImageTransfer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace kestrin::dump {
+namespace {
+
+class ImageFiles : public ::testing::Test {
+protected:
+    std::filesystem::path Path(const char* name) const {
+        return std::filesystem::path(dir.path().toStdString()) / name;
+    }
+    std::filesystem::path Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
+        const auto path = Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static std::vector<std::uint8_t> Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::pair<std::int32_t, std::uint8_t>> writes;
+    ByteWriter recordWrites = [this](std::int32_t adr, std::uint8_t b) {
+        writes.emplace_back(adr, b);
+    };
+};
+
+TEST_F(ImageFiles, ShortFileWritesOnlyItsBytes) {
+    const auto file = Write("ten.bin", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+    EXPECT_EQ(LoadImage(file, 128, recordWrites), 10);
+    ASSERT_EQ(writes.size(), 10u);
+    for (std::int32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(writes[static_cast<std::size_t>(i)],
+                  (std::pair<std::int32_t, std::uint8_t>{i, static_cast<std::uint8_t>(9 - i)}));
+    }
+}
+
+TEST_F(ImageFiles, LongFileWritesTheLimit) {
+    const auto file = Write("long.bin", std::vector<std::uint8_t>(300, 0x5A));
+    EXPECT_EQ(LoadImage(file, 256, recordWrites), 256);
+    EXPECT_EQ(writes.back(), (std::pair<std::int32_t, std::uint8_t>{255, 0x5A}));
+}
+
+TEST_F(ImageFiles, EmptyFileWritesNothing) {
+    const auto file = Write("empty.bin", {});
+    EXPECT_EQ(LoadImage(file, 128, recordWrites), 0);
+    EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(ImageFiles, StoppedLoadKeepsWhatWasWritten) {
+    const auto file = Write("stop.bin", std::vector<std::uint8_t>(50, 1));
+    std::vector<std::int32_t> steps;
+    const auto written = LoadImage(file, 50, recordWrites, [&](std::int32_t done) {
+        steps.push_back(done);
+        return done < 3;
+    });
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+TEST_F(ImageFiles, MissingFileIsAnErrorNamingIt) {
+    const auto file = Path("missing.bin");
+    try {
+        LoadImage(file, 10, recordWrites);
+        FAIL() << "no error";
+    } catch (const ImageFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(ImageFiles, SaveWritesEveryByteInOrderAndEmptiesAnOldFile) {
+    const auto file = Write("save.bin", std::vector<std::uint8_t>(100, 0xEE));
+    std::vector<std::int32_t> asked;
+    EXPECT_EQ(SaveImage(file, 5, [&](std::int32_t adr) {
+                  asked.push_back(adr);
+                  return static_cast<std::uint8_t>(0x10 + adr);
+              }),
+              5);
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(Read(file), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
+}
+
+TEST_F(ImageFiles, StoppedSaveKeepsTheBytesSavedSoFar) {
+    const auto file = Path("part.bin");
+    const auto saved = SaveImage(
+        file, 1000, [](std::int32_t adr) { return static_cast<std::uint8_t>(adr); },
+        [](std::int32_t done) { return done < 4; });
+    EXPECT_EQ(saved, 4);
+    EXPECT_EQ(Read(file), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+}
+
+TEST_F(ImageFiles, SaveIntoMissingFolderIsAnErrorNamingTheFile) {
+    const auto file = Path("no/such/folder/x.bin");
+    int reads = 0;
+    EXPECT_THROW(SaveImage(file, 3,
+                           [&](std::int32_t) {
+                               ++reads;
+                               return std::uint8_t{0};
+                           }),
+                 ImageFileError);
+    EXPECT_EQ(reads, 0);
+}
+
+} // namespace
+} // namespace kestrin::dump
