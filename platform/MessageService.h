@@ -10,7 +10,7 @@ struct FileDialogOptions {
     std::string filter;           ///< "I2C files [*.iic]|*.iic|All files [*.*]|*.*" form
     std::string defaultExtension; ///< added to a chosen name that has none, without the dot
     std::string fileName;         ///< preset name; empty keeps what the dialog showed last
-    std::string title;            ///< the dialog's caption; empty leaves the platform's own
+    std::string title = {};       ///< the dialog's caption; empty leaves the platform's own
 };
 
 class MessageService {
