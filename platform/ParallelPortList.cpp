@@ -51,9 +51,11 @@ std::optional<std::uint16_t> ParseBase(const std::string& text) {
 std::vector<ListedPort> ListKernelPorts(const std::filesystem::path& parportDir) {
     std::vector<ListedPort> ports;
     std::error_code ec;
-    std::filesystem::directory_iterator it(parportDir, ec);
-    if (ec) return ports;
-    for (const auto& entry : it) {
+    // The error_code forms throughout: a directory that vanishes while it is read (a module
+    // unloaded) means fewer ports, never an exception at start-up.
+    for (std::filesystem::directory_iterator it(parportDir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         const auto number = PortNumber(name);
         if (!number) continue;
