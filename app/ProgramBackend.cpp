@@ -1,52 +1,34 @@
 #include "app/ProgramBackend.h"
 
-#include "platform/MachineBackend.h"
+#include "cli/FrontEndBackend.h"
 #include "sim/Bench.h"
-#include "sim/BenchFile.h"
 
 #include <stdexcept>
 
 namespace kestrin::app {
 
-namespace {
-
-std::unique_ptr<sim::Bench> MakeBench(const std::string& benchFile,
-                                      std::vector<std::string>& notices) {
-    if (!benchFile.empty()) {
-        try {
-            return std::make_unique<sim::Bench>(sim::LoadBenchFile(benchFile));
-        } catch (const std::exception& e) {
-            notices.push_back(std::string(e.what()) +
-                              "\n\nKestrin runs on the default bench instead.");
-        }
-    }
-    return std::make_unique<sim::Bench>(sim::DefaultBenchConfig());
-}
-
-} // namespace
-
 ProgramBackend OpenProgramBackend(const platform::BackendRequest& request,
                                   platform::PortMessageSink sink,
                                   std::vector<std::string>& notices) {
-    platform::MachineBackend machine = platform::OpenMachineBackend(request, std::move(sink));
+    cli::FrontEndBackend chosen;
+    try {
+        chosen = cli::CreateBackend(request, sink);
+    } catch (const std::exception& e) {
+        // Only a bench file throws here, and with --sim no real port was opened.
+        notices.push_back(std::string(e.what()) + "\n\nKestrin runs on the default bench instead.");
+        chosen = cli::CreateBackend({platform::BackendMode::Simulated, {}}, sink);
+    }
     ProgramBackend backend;
-    switch (machine.Decision.Kind) {
-    case platform::BackendKind::Refused:
-        backend.refusal = machine.Decision.Message;
-        break;
-    case platform::BackendKind::Hardware:
-        backend.port = std::move(machine.Hardware);
-        backend.description = machine.Decision.Message;
-        break;
-    case platform::BackendKind::Bench: {
-        auto bench = MakeBench(machine.Decision.BenchFile, notices);
-        sim::Bench* raw = bench.get();
-        backend.description = "simulated " + bench->Describe();
-        backend.afterBusWork = [raw] { raw->Flush(); };
-        backend.port = std::move(bench);
-        break;
+    if (chosen.Kind == platform::BackendKind::Refused) {
+        backend.refusal = chosen.Message;
+        return backend;
     }
+    backend.description = chosen.Message;
+    if (sim::Bench* bench = chosen.Bench) {
+        backend.description += " (" + bench->Describe() + ")";
+        backend.afterBusWork = [bench] { bench->Flush(); };
     }
+    backend.port = std::move(chosen.Port);
     return backend;
 }
 

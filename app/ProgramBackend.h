@@ -14,7 +14,8 @@ namespace kestrin::app {
 
 struct ProgramBackend {
     std::unique_ptr<platform::PortIo> port; ///< empty when the choice was refused
-    /// For the status bar: what the program runs on ("simulated bench: LPT1 0378, ...").
+    /// For the status bar: what the program runs on and why ("simulated bench: no parallel
+    /// port found (bench: LPT1 0378, ...)").
     std::string description;
     /// The bench writes changed EEPROM images back after each piece of bus work.
     std::function<void()> afterBusWork;

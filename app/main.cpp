@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         messages.ShowMessage(backend.refusal, console::kApplicationTitle);
         return 1;
     }
+    std::fprintf(stderr, "kestrin: %s\n", backend.description.c_str());
 
     console::SettingsLocationInputs where;
     where.executable = QCoreApplication::applicationFilePath().toStdString();
