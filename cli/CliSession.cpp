@@ -1,7 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "cli/Backend.h"
-#include "cli/PortText.h"
+#include "console/PortBox.h"
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
 
@@ -63,7 +63,9 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     driver_->SetErrorLabel(&label_);
     driver_->SetSignalMap(map);
     if (delay) driver_->SetDelayCount(*delay);
-    if (!options.port.empty()) ApplyPortText(*driver_, options.port);
+    if (!options.port.empty()) {
+        console::ApplyPortChoice(*driver_, console::ParsePortBoxText(options.port));
+    }
 }
 
 CliSession::~CliSession() {
