@@ -31,6 +31,19 @@ Adapter::Adapter(const platform::SignalMap& map) : map_(map) {
     for (const platform::LineEntry* entry : {&map_.SdaOut, &map_.SclOut, &map_.ChargePump}) {
         if (InRegisters(*entry)) outputBits_[entry->PortAdr] |= entry->Mask;
     }
+    for (int reg = 0; reg < 3; ++reg) {
+        const auto r = static_cast<std::size_t>(reg);
+        for (int levels = 0; levels < 4; ++levels) {
+            const bool sda = (levels & 2) != 0, scl = (levels & 1) != 0;
+            // Each bit either shows the held value or an input: try both held values.
+            const auto wired = [&](std::uint8_t held) {
+                return PresentOne(map_.SclIn, reg, PresentOne(map_.SdaIn, reg, held, sda), scl);
+            };
+            const std::uint8_t fromZeros = wired(0x00), fromOnes = wired(0xFF);
+            heldBits_[r] = static_cast<std::uint8_t>(~fromZeros & fromOnes);
+            inputOnes_[static_cast<std::size_t>(levels)][r] = fromZeros & fromOnes;
+        }
+    }
 }
 
 std::array<std::uint8_t, 3> Adapter::ReleasingValues() const {
@@ -50,11 +63,6 @@ Adapter::Outputs Adapter::Drive(const std::array<std::uint8_t, 3>& held) const {
     out.sclReleased = Released(map_.SclOut, held);
     out.chargePump = InRegisters(map_.ChargePump) && BitValue(map_.ChargePump, held);
     return out;
-}
-
-std::uint8_t Adapter::Present(int reg, std::uint8_t held, bool sda, bool scl) const {
-    std::uint8_t value = PresentOne(map_.SdaIn, reg, held, sda);
-    return PresentOne(map_.SclIn, reg, value, scl);
 }
 
 } // namespace kestrin::sim

@@ -38,11 +38,19 @@ class Adapter {
     Outputs Drive(const std::array<std::uint8_t, 3>& held) const;
 
     /// The value read from register `reg`: its held value with the inputs wired into it.
-    std::uint8_t Present(int reg, std::uint8_t held, bool sda, bool scl) const;
+    std::uint8_t Present(int reg, std::uint8_t held, bool sda, bool scl) const {
+        const auto r = static_cast<std::size_t>(reg);
+        return static_cast<std::uint8_t>((held & heldBits_[r]) |
+                                         inputOnes_[(sda ? 2 : 0) + (scl ? 1 : 0)][r]);
+    }
 
   private:
     platform::SignalMap map_;
     std::array<std::uint8_t, 3> outputBits_{};
+    // Reads are on the hot path, so the wiring of the inputs is worked out once: per register
+    // the bits that show the held value, and per pair of line levels the input bits that read 1.
+    std::array<std::uint8_t, 3> heldBits_{};
+    std::array<std::array<std::uint8_t, 3>, 4> inputOnes_{};
 };
 
 } // namespace kestrin::sim
