@@ -15,9 +15,10 @@ class UnknownProfileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Loads the list as the window's start-up does (writing the built-in profiles on first use),
-/// then, given a name, loads the first profile of exactly that name instead of the active one.
-/// The settings file is not changed by the choice. Throws UnknownProfileError.
+/// Loads the list as the window's start-up does, then, given a name, loads the first profile
+/// of exactly that name instead of the active one. Never writes: where the file holds no
+/// profiles yet, the built-in ones are taken as the window's first start would write them.
+/// Throws UnknownProfileError.
 void SelectProfile(ProfileStore& store, const std::optional<std::string>& name);
 
 /// One line per profile in index order, "* " before the active one and "  " before the others.

@@ -56,10 +56,34 @@ TEST_F(ProfileSelectionTest, AnUnknownNameIsAnErrorThatListsTheKnownOnes) {
     }
 }
 
-TEST_F(ProfileSelectionTest, AFirstUseWritesTheBuiltInsAndListsThem) {
+TEST_F(ProfileSelectionTest, WithNoProfilesStoredTheBuiltInsAreUsedAndNothingIsWritten) {
     SelectProfile(store, std::nullopt);
-    EXPECT_EQ(folder.Contents(), SettingsFolder::Canonical(kBuiltInFile));
+    EXPECT_FALSE(folder.Exists());
     EXPECT_EQ(FormatProfileList(profile), "* Philips Standard\n  Mir-Tronic\n");
+
+    // Exactly what the window's first start writes and loads, for either name.
+    for (const char* name : {"Philips Standard", "Mir-Tronic"}) {
+        kestrin::testing::SettingsFolder other;
+        other.Put("[Profiles]\nCount=0\n[Profile1]\nDefault2=3c\n");
+        kestrin::platform::IniFile otherIni(other.Path());
+        WorkingProfile written;
+        ProfileStore writer(written, messages);
+        writer.SetIniFile(&otherIni);
+        writer.LoadProfiles();
+        if (std::string(name) == "Mir-Tronic") {
+            written.selected = 1;
+            writer.LoadProfile("Profile1");
+        }
+        other.Put("[Profiles]\nCount=0\n[Profile1]\nDefault2=3c\n");
+        const std::string before = other.Raw();
+        WorkingProfile read;
+        ProfileStore reader(read, messages);
+        reader.SetIniFile(&otherIni);
+        SelectProfile(reader, std::string(name));
+        EXPECT_EQ(read, written) << name;
+        EXPECT_EQ(other.Raw(), before) << name;
+    }
+    EXPECT_THROW(SelectProfile(store, std::string("Mine")), UnknownProfileError);
 }
 
 TEST_F(ProfileSelectionTest, NoActiveProfileMarksNone) {
