@@ -8,6 +8,8 @@
 #include "console/SettingsLocation.h"
 #include "platform/ErrorReportingApplication.h"
 #include "platform/WidgetMessageService.h"
+#include "profiles/TBusSettingsDlg.h"
+#include "profiles/TProfNameDlg.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
     console::TForm1 Form1(std::move(setup));
     messages.SetParent(&Form1);
     // The New Profile dialog and the dump window are created here, after the main window.
+    profiles::TProfNameDlg ProfNameDlg;
+    if (Form1.BusSettingsDlg) Form1.BusSettingsDlg->SetProfNameDlg(&ProfNameDlg);
 
     Form1.show();
     for (const std::string& notice : notices) {

@@ -10,6 +10,7 @@
 #include "platform/Conversion.h"
 #include "platform/WaitCursor.h"
 #include "platform/WidgetMessageService.h"
+#include "profiles/TBusSettingsDlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -358,18 +359,12 @@ void TForm1::StartUp() {
 }
 
 void TForm1::CreatePinSettingsDialog() {
-    // The pin settings dialog and its profile store come with a later version; the settings
-    // file object is ready for it.
+    BusSettingsDlg = new profiles::TBusSettingsDlg(*messages_, this);
+    BusSettingsDlg->SetIniFile(IniFile.get());
+    BusSettingsDlg->LoadProfiles();
 }
 
-void TForm1::ApplyActiveProfileToDriver() {
-    // Until the profile store lands, the driver gets the map of the profile that a first
-    // start makes active ("Philips Standard", both default outputs FF), so that the bus works
-    // on the usual adapter and on the simulated bench.
-    I2C->SetSignalMap(platform::kPhilipsStandardMap);
-    I2C->SetInitialPortValue0(0xFF);
-    I2C->SetInitialPortValue2(0xFF);
-}
+void TForm1::ApplyActiveProfileToDriver() { BusSettingsDlg->ApplyToDriver(*I2C); }
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -673,8 +668,8 @@ void TForm1::ShowDumpWindow() {
 void TForm1::settings1Click() { ShowPinSettingsDialog(); }
 
 void TForm1::ShowPinSettingsDialog() {
-    // The pin settings dialog comes with a later version; until then the menu says so.
-    messages_->ShowMessage(kSettingsComesLaterText, kApplicationTitle);
+    // Without a dialog the start-up failed before it, and that failure has been reported.
+    if (BusSettingsDlg) BusSettingsDlg->ExecuteSettings(Driver());
 }
 
 void TForm1::About1Click() {

@@ -29,6 +29,10 @@ namespace kestrin::about {
 class TAboutBox;
 }
 
+namespace kestrin::profiles {
+class TBusSettingsDlg;
+}
+
 namespace kestrin::console {
 
 class CommandMemo;
@@ -41,12 +45,9 @@ inline constexpr const char* kApplicationTitle = "Kestrin";
 /// Lines the receive memo holds before appending fails and a run clears it.
 inline constexpr int kReceiveMemoCapacity = 100000;
 
-/// The texts of the two commands whose windows come with later versions.
+/// The text of the command whose window comes with a later version.
 inline constexpr const char* kDumpComesLaterText =
     "The EEPROM dump window comes with a later version of Kestrin.";
-inline constexpr const char* kSettingsComesLaterText =
-    "The pin settings dialog comes with a later version of Kestrin; the bus uses the "
-    "Philips Standard wiring until then.";
 
 /// Everything the window takes over for the whole run, or borrows; tests inject each piece.
 struct TForm1Setup {
@@ -113,6 +114,7 @@ public:
     std::unique_ptr<platform::IniFile> IniFile;
     QString FileName;
     about::TAboutBox* AboutBox = nullptr;
+    profiles::TBusSettingsDlg* BusSettingsDlg = nullptr;
 
     // Handlers. Errors they raise go to the top-level error handler when a control or menu
     // calls them; called directly they raise.

@@ -1,0 +1,101 @@
+// The profiles in the program's window: the active profile drives the bus from start-up on,
+// and Extra/Settings closed with OK changes the driver and the stored active profile.
+
+#include "ProfileTestSupport.h"
+
+#include "platform/SignalMap.h"
+#include "profiles/TBusSettingsDlg.h"
+#include "tests/console/WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTimer>
+
+namespace kestrin::testing {
+namespace {
+
+using platform::kMirTronicMap;
+using platform::kPhilipsStandardMap;
+
+class WindowProfilesTest : public WindowFixture {
+  protected:
+    void RunLine(const QString& line) {
+        SetCommands(line);
+        PlaceCaret(0);
+        Click(form->SendBtn);
+    }
+    std::string BuiltInsWithActive(int n) const {
+        std::string file = kBuiltInFile;
+        file.replace(file.find("ActiveProfile=0"), 15, "ActiveProfile=" + std::to_string(n));
+        return file;
+    }
+};
+
+TEST_F(WindowProfilesTest, AFirstStartWritesTheBuiltInsAndTheBusRunsOnPhilipsStandard) {
+    Make();
+    EXPECT_EQ(SettingsFolder::Canonical(ReadBytes(settingsFile))
+                  .rfind(SettingsFolder::Canonical(kBuiltInFile), 0),
+              0u)
+        << ReadBytes(settingsFile);
+    ASSERT_NE(form->BusSettingsDlg, nullptr);
+    EXPECT_EQ(form->I2C->SignalMap(), kPhilipsStandardMap);
+    RunLine("s A0 00 s A1 x p");
+    EXPECT_EQ(Received(), QStringList{"sA0+ 00+ sA1+ rFF-p "});
+}
+
+TEST_F(WindowProfilesTest, TheStoredActiveProfileDrivesABenchOfItsWiring) {
+    WriteBytes(settingsFile, BuiltInsWithActive(1));
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    config.wiring = kMirTronicMap;
+    Make(std::nullopt, config);
+    EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Mir-Tronic");
+    EXPECT_EQ(form->I2C->SdaOutMask(), 0x10);
+    RunLine("s A0 p");
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
+    EXPECT_EQ(form->Label1->text(), "I2C ok.");
+}
+
+TEST_F(WindowProfilesTest, SettingsClosedWithOkAppliesTheChosenProfileAndMakesItActive) {
+    Make();
+    const QString statusBefore = form->Label1->text();
+    QTimer::singleShot(0, [this] {
+        form->BusSettingsDlg->ProfileCb->setCurrentIndex(1);
+        Click(form->BusSettingsDlg->Button1);
+    });
+    form->settings1->trigger();
+    EXPECT_EQ(form->I2C->SdaOutMask(), kMirTronicMap.SdaOut.Mask);
+    EXPECT_EQ(form->I2C->SclOutMask(), kMirTronicMap.SclOut.Mask);
+    EXPECT_EQ(form->Label1->text(), statusBefore); // no bus check until the next bus work
+    EXPECT_EQ(platform::IniFile(settingsFile).ReadInteger("Profiles", "ActiveProfile", -9), 1);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // The Philips-wired bench does not answer the Mir-Tronic map.
+    RunLine("s A0 p");
+    EXPECT_EQ(Received(), QStringList{"sA0-p "});
+}
+
+TEST_F(WindowProfilesTest, SettingsClosedWithCancelLeavesTheDriverAndTheFile) {
+    Make();
+    const std::string before = ReadBytes(settingsFile);
+    QTimer::singleShot(0, [this] {
+        form->BusSettingsDlg->ProfileCb->setCurrentIndex(1);
+        Click(form->BusSettingsDlg->Button2);
+    });
+    form->settings1->trigger();
+    EXPECT_EQ(form->I2C->SignalMap(), kPhilipsStandardMap);
+    EXPECT_EQ(ReadBytes(settingsFile), before);
+}
+
+TEST_F(WindowProfilesTest, AnInvalidStoredDefaultIsReportedAndTheStartGoesOn) {
+    std::string file = kBuiltInFile;
+    file += "[Settings]\nBeepCount=3\n";
+    file.replace(file.find("15=0\n[Profile1]"), 4, "15=0\nDefault0=G1");
+    WriteBytes(settingsFile, file);
+    Make();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Invalid default values."});
+    EXPECT_EQ(form->BusSettingsDlg->BAdr0Edit->text(), "G1");
+    EXPECT_EQ(form->I2C->BeepCount(), 3); // the steps after the profile still ran
+}
+
+} // namespace
+} // namespace kestrin::testing
