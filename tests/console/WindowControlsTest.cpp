@@ -239,12 +239,11 @@ TEST_F(WindowControlsTest, EnterInAnEditClicksTheDefaultButton) {
     EXPECT_EQ(Received(), QStringList{"sA0+p "});
 }
 
-TEST_F(WindowControlsTest, TheMenuCommandsOfLaterWindowsSaySo) {
+// Extra/Settings opens the pin settings dialog; its tests are with the profiles.
+TEST_F(WindowControlsTest, TheMenuCommandOfALaterWindowSaysSo) {
     Make();
     form->Dump1->trigger();
-    form->settings1->trigger();
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{console::kDumpComesLaterText,
-                                                        console::kSettingsComesLaterText}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{console::kDumpComesLaterText}));
 }
 
 } // namespace

@@ -32,7 +32,8 @@ TEST_F(WindowStartupTest, AFirstStartTakesTheDefaultsAndWritesNoSetting) {
     EXPECT_EQ(form->windowTitle(), "Kestrin");
     EXPECT_EQ(form->FileName, "");
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+    // Only the profile store writes at a first start: its two built-in profiles.
+    EXPECT_FALSE(platform::IniFile(settingsFile).SectionExists("Settings"));
 }
 
 TEST_F(WindowStartupTest, StoredSettingsAreAppliedAtStart) {
@@ -71,7 +72,9 @@ TEST_F(WindowStartupTest, SettingsAreWrittenWhenTheyChangeAndSendAllWhenTheWindo
 }
 
 TEST_F(WindowStartupTest, AReadOnlySettingsFileIsReportedByName) {
-    WriteBytes(settingsFile, "[Settings]\r\nPort=LPT1\r\n");
+    // A stored profile, so that the start itself has nothing to write.
+    const std::string stored = "[Settings]\r\nPort=LPT1\r\n[Profiles]\r\nCount=1\r\n";
+    WriteBytes(settingsFile, stored);
     ASSERT_EQ(::chmod(settingsFile.c_str(), 0444), 0);
     Make();
     Enter(form->PortBox, "378");
@@ -79,7 +82,7 @@ TEST_F(WindowStartupTest, AReadOnlySettingsFileIsReportedByName) {
     EXPECT_NE(messages.messages[0].text.find(settingsFile.string()), std::string::npos)
         << messages.messages[0].text;
     EXPECT_EQ(messages.messages[0].caption, "Kestrin");
-    EXPECT_EQ(ReadBytes(settingsFile), "[Settings]\r\nPort=LPT1\r\n");
+    EXPECT_EQ(ReadBytes(settingsFile), stored);
     ::chmod(settingsFile.c_str(), 0644);
 }
 
