@@ -85,7 +85,7 @@ public:
             return {nullptr, listed.Name + " cannot be opened: libieee1284 does not offer it"};
 
         const std::string device =
-            port->filename ? std::string(port->filename) : "/dev/" + listed.Name;
+            port->filename && *port->filename ? std::string(port->filename) : "/dev/" + listed.Name;
         int capabilities = 0;
         errno = 0;
         const int opened = ieee1284_open(port, 0, &capabilities);
