@@ -1,11 +1,13 @@
 #include "cli/Commands.h"
 
-#include "cli/EepromBytes.h"
+#include "dump/DumpInput.h"
+#include "dump/EepromAccess.h"
+#include "dump/HexGridCells.h"
+#include "dump/ImageTransfer.h"
 #include "platform/Conversion.h"
 
 #include <unistd.h>
 
-#include <fstream>
 #include <ostream>
 #include <vector>
 
@@ -17,24 +19,21 @@ constexpr const char* kInvalidSelection = "Invalid size or address selected.";
 
 struct Target {
     std::uint8_t deviceAdr;
-    AddressType type;
+    dump::AddressType type;
     std::int32_t size;
 };
 
 /// The sizes and addresses the dump window accepts; anything else is refused with its text.
 Target ParseTarget(const EepromOptions& options) {
-    const auto size = platform::TryStrToInt(options.size);
-    std::optional<std::int32_t> adr;
-    try {
-        adr = platform::HexTextToInt(options.adr);
-    } catch (const platform::ConversionError&) {
-    }
-    if (!size || !adr || *size < 1 || *size > 32767 || (options.type != 8 && options.type != 16)) {
+    const auto size = dump::ParseDumpSize(options.size);
+    const auto adr = dump::ParseDeviceAdr(options.adr);
+    if (!size || !adr || (options.type != 8 && options.type != 16)) {
         throw UsageError(kInvalidSelection);
     }
     const auto device = static_cast<std::uint8_t>(*adr & 0xFF);
-    if (device == 0xFF) throw UsageError("FF is the no-device address: give --adr");
-    return {device, options.type == 16 ? AddressType::Bits16 : AddressType::Bits8, *size};
+    if (device == dump::kNoDevice) throw UsageError("FF is the no-device address: give --adr");
+    return {device, options.type == 16 ? dump::AddressType::Bits16 : dump::AddressType::Bits8,
+            *size};
 }
 
 /// Shows "1234/32768 bytes" on a terminal, nothing when stderr is a file or a pipe.
@@ -45,10 +44,11 @@ public:
     ~Progress() {
         if (shown_) err_ << '\n';
     }
-    void Step(std::int32_t done) {
+    bool Step(std::int32_t done) {
         if (shown_ && (done % 256 == 0 || done == total_)) {
             err_ << '\r' << done << '/' << total_ << " bytes" << std::flush;
         }
+        return true;
     }
 
 private:
@@ -57,14 +57,8 @@ private:
     bool shown_;
 };
 
-int HexDigitsFor(std::int32_t value) {
-    int digits = 1;
-    for (std::int64_t p = 16; value >= p && digits < 8; p *= 16) ++digits;
-    return digits;
-}
-
 void PrintDump(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
-    const int digits = HexDigitsFor(static_cast<std::int32_t>(bytes.size()) - 1);
+    const int digits = dump::HexDigits(static_cast<std::int32_t>(bytes.size()) - 1);
     for (std::size_t row = 0; row < bytes.size(); row += 16) {
         std::string hex;
         std::string text;
@@ -82,57 +76,57 @@ void PrintDump(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-} // namespace
-
-int DumpEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
-    const Target target = ParseTarget(options);
-    std::ofstream out;
-    if (!file.empty()) {
-        out.open(file, std::ios::binary | std::ios::trunc);
-        if (!out) throw UsageError("cannot create " + file);
-    }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(target.size));
-    {
-        Progress progress(session.Err(), target.size);
-        for (std::int32_t a = 0; a < target.size; ++a) {
-            const std::uint8_t b = ReadEepromByte(session.Driver(), target.deviceAdr, target.type, a);
-            bytes.push_back(b);
-            if (out.is_open()) out.put(static_cast<char>(b));
-            progress.Step(a + 1);
-        }
-    }
-    if (out.is_open()) {
-        out.close();
-        if (!out) throw UsageError("cannot write " + file);
-    } else {
-        PrintDump(session.Out(), bytes);
-    }
+int BusOutcome(CliSession& session) {
     session.ReportBusState();
     return session.BusFailed() ? kExitBusError : kExitOk;
 }
 
+} // namespace
+
+int DumpEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
+    const Target target = ParseTarget(options);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(target.size));
+    const dump::ByteReader read = [&](std::int32_t adr) {
+        std::uint8_t value = 0xFF;
+        dump::ReadEepromByte(session.Driver(), target.deviceAdr, target.type, adr, value);
+        bytes.push_back(value);
+        return value;
+    };
+    Progress progress(session.Err(), target.size);
+    const dump::StepFn step = [&](std::int32_t done) { return progress.Step(done); };
+    try {
+        if (file.empty()) {
+            for (std::int32_t a = 0; a < target.size; ++a) {
+                read(a);
+                step(a + 1);
+            }
+            PrintDump(session.Out(), bytes);
+        } else {
+            dump::SaveImage(file, target.size, read, step);
+        }
+    } catch (const dump::ImageFileError& e) {
+        throw UsageError(e.what());
+    }
+    return BusOutcome(session);
+}
+
 int LoadEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
     const Target target = ParseTarget(options);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw UsageError("cannot open " + file);
-    std::vector<std::uint8_t> bytes;
-    for (char c; bytes.size() < static_cast<std::size_t>(target.size) && in.get(c);) {
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    }
-    if (in.bad()) throw UsageError("cannot read " + file);
+    const dump::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
+        dump::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type,
+                              adr, value);
+    };
+    Progress progress(session.Err(), target.size);
     std::int32_t written = 0;
-    {
-        Progress progress(session.Err(), static_cast<std::int32_t>(bytes.size()));
-        for (std::size_t a = 0; a < bytes.size(); ++a) {
-            WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type,
-                            static_cast<std::int32_t>(a), bytes[a]);
-            progress.Step(++written);
-        }
+    try {
+        written = dump::LoadImage(file, target.size, write,
+                                  [&](std::int32_t done) { return progress.Step(done); });
+    } catch (const dump::ImageFileError& e) {
+        throw UsageError(e.what());
     }
     session.Err() << "wrote " << written << " bytes\n";
-    session.ReportBusState();
-    return session.BusFailed() ? kExitBusError : kExitOk;
+    return BusOutcome(session);
 }
 
 } // namespace kestrin::cli
