@@ -69,12 +69,12 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     ProductName = MakeLabel(Panel1, "Kestrin", {70, 13, 99, 15});
     Label1 = MakeLabel(Panel1, "Version", {64, 32, 50, 15}, Qt::AlignRight | Qt::AlignVCenter);
     Version = MakeLabel(Panel1, "Version", {122, 32, 150, 15});
-    Label2 = MakeLabel(Panel1, "Last modified", {64, 51, 82, 15},
-                       Qt::AlignRight | Qt::AlignVCenter);
+    Label2 =
+        MakeLabel(Panel1, "Last modified", {64, 51, 82, 15}, Qt::AlignRight | Qt::AlignVCenter);
     LastModified = MakeLabel(Panel1, "LastModified", {154, 51, 122, 15});
     CreditLabel = MakeLabel(Panel1, "Bit by bit over a passive port adapter.", {6, 70, 270, 15});
-    Comments = MakeLabel(Panel1, kCommentsText, {6, 90, 270, 45},
-                         Qt::AlignLeft | Qt::AlignTop, true);
+    Comments =
+        MakeLabel(Panel1, kCommentsText, {6, 90, 270, 45}, Qt::AlignLeft | Qt::AlignTop, true);
     Label3 = MakeLabel(Panel1, "Questions and reports: see the README beside the program.",
                        {6, 134, 250, 30}, Qt::AlignLeft | Qt::AlignTop, true);
     Label4 = MakeLabel(Panel1, "Free to use and to pass on, unchanged and free of charge.",

@@ -12,7 +12,7 @@ namespace kestrin::about {
 class TAboutBox : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TAboutBox(QWidget* owner = nullptr);
 
     QFrame* Panel1;
@@ -31,7 +31,7 @@ public:
     /// Escape closes the box like OK; while it is a splash (OK disabled) nothing closes it.
     void reject() override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 };
 

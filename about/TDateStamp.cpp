@@ -29,7 +29,9 @@ QString TDateStamp::VersionText() const {
     return version_ + "." + QString::number(versionCount_);
 }
 
-QString TDateStamp::LastModifiedText() const { return date_ + "  " + time_; }
+QString TDateStamp::LastModifiedText() const {
+    return date_ + "  " + time_;
+}
 
 void LoadStoredStamp(TDateStamp& stamp) {
     stamp.SetVersion(kStoredVersion);

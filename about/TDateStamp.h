@@ -18,7 +18,7 @@ enum class StampMode { Running, Design };
 class TDateStamp : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using Clock = std::function<QDateTime()>;
 
     /// In design mode a new stamp takes the current date and time and the version "V1.0".
@@ -46,7 +46,7 @@ public:
     /// "05.09.96  00:58:12": the date, two blanks and the time.
     QString LastModifiedText() const;
 
-private:
+  private:
     void TakeCurrentDateTime();
 
     // Field order as stored: date, time, counter, version.

@@ -20,7 +20,7 @@ struct ProgramOptions {
 
 /// An argument the program does not understand; the text names it.
 class ProgramArgumentError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

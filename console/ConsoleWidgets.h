@@ -14,13 +14,13 @@ namespace kestrin::console {
 class CommandMemo final : public QPlainTextEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit CommandMemo(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void enterPressed();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -29,14 +29,14 @@ protected:
 class EntryBox final : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     explicit EntryBox(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void enterPressed();
     void left();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
@@ -46,23 +46,23 @@ protected:
 class SpinButton final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit SpinButton(QWidget* parent = nullptr);
 
     QToolButton* UpButton() const { return up_; }
     QToolButton* DownButton() const { return down_; }
 
-signals:
+  signals:
     void upClicked();
     void downClicked();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QToolButton* up_;
     QToolButton* down_;
 };

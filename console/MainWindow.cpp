@@ -59,11 +59,13 @@ constexpr const char* kStatusCreditHint =
 
 /// A full receive memo: the bus scan reports it, a run clears the memo and goes on.
 class ReceiveMemoFull : public std::runtime_error {
-public:
+  public:
     ReceiveMemoFull() : std::runtime_error("The receive memo is full.") {}
 };
 
-QString HexByte(std::uint8_t value) { return QString::fromStdString(platform::IntToHex(value, 2)); }
+QString HexByte(std::uint8_t value) {
+    return QString::fromStdString(platform::IntToHex(value, 2));
+}
 
 } // namespace
 
@@ -211,7 +213,8 @@ void TForm1::BuildControls() {
     BrakeBox->setObjectName("BrakeBox");
     BrakeBox->setToolTip(kBrakeBoxHint);
     BrakeBox->addItem(kAutoBrake);
-    for (EntryBox* box : {PortBox, BrakeBox}) box->setFixedWidth(130);
+    for (EntryBox* box : {PortBox, BrakeBox})
+        box->setFixedWidth(130);
     Label3->setBuddy(PortBox);
     Label2->setBuddy(BrakeBox);
     grid->addWidget(Label3, 0, 7, Qt::AlignRight);
@@ -242,10 +245,11 @@ void TForm1::BuildControls() {
     }
 
     // Tab order follows the strip, left to right, after the command memo.
-    QWidget* order[] = {SendMemo,     SendBtn,      SendRepeatBtn, I2CListBtn, I2CCancelBtn,
-                        SpinButton1,  SendAllCB,    SetBtn,        BaseAdr0Edit, BaseAdr2Edit,
-                        PortBox,      BrakeBox,     ReceiveMemo};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    QWidget* order[] = {SendMemo,    SendBtn,   SendRepeatBtn, I2CListBtn,   I2CCancelBtn,
+                        SpinButton1, SendAllCB, SetBtn,        BaseAdr0Edit, BaseAdr2Edit,
+                        PortBox,     BrakeBox,  ReceiveMemo};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     statusLabel_ = std::make_unique<platform::LabelStatusLabel>(Label1);
 }
@@ -291,7 +295,9 @@ void TForm1::ConnectHandlers() {
     on(About1, &QAction::triggered, [this] { About1Click(); });
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) { errors_.Run(handler); }
+void TForm1::Guarded(const std::function<void()>& handler) {
+    errors_.Run(handler);
+}
 
 // ---- Start, show, stop ------------------------------------------------------------------
 
@@ -364,7 +370,9 @@ void TForm1::CreatePinSettingsDialog() {
     BusSettingsDlg->LoadProfiles();
 }
 
-void TForm1::ApplyActiveProfileToDriver() { BusSettingsDlg->ApplyToDriver(*I2C); }
+void TForm1::ApplyActiveProfileToDriver() {
+    BusSettingsDlg->ApplyToDriver(*I2C);
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -394,8 +402,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        SendBtn->isEnabled()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SendBtn->isEnabled()) {
         Guarded([this] { SendBtnClick(SendBtn); });
         event->accept();
         return;
@@ -486,8 +493,9 @@ void TForm1::SendBtnClick(QObject* sender) {
             std::int16_t count = 0;
             SyntaxErrorInfo error{std::string::npos, 0};
             const QByteArray source = CommandLine(line).toLatin1();
-            CompileLine(std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-                        count, words, *messages_, &error);
+            CompileLine(
+                std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
+                count, words, *messages_, &error);
             syntaxError = syntaxError || error.position != std::string::npos;
             if (count > 0) {
                 results = words;
@@ -561,7 +569,9 @@ void TForm1::BrakeBoxKeyPress() {
     BrakeBoxClick();
 }
 
-void TForm1::BrakeBoxClick() { ApplyBrakeText(BrakeBox->currentText()); }
+void TForm1::BrakeBoxClick() {
+    ApplyBrakeText(BrakeBox->currentText());
+}
 
 void TForm1::ApplyBrakeText(const QString& text) {
     bus::TPI2C& driver = Driver();
@@ -595,9 +605,13 @@ void TForm1::ShowDirectOutputs() {
 
 // ---- Spin buttons -----------------------------------------------------------------------
 
-void TForm1::SpinButton1UpClick() { StepHexAtCaret(+1); }
+void TForm1::SpinButton1UpClick() {
+    StepHexAtCaret(+1);
+}
 
-void TForm1::SpinButton1DownClick() { StepHexAtCaret(-1); }
+void TForm1::SpinButton1DownClick() {
+    StepHexAtCaret(-1);
+}
 
 void TForm1::StepHexAtCaret(int delta) {
     QTextCursor cursor = SendMemo->textCursor();
@@ -636,8 +650,7 @@ void TForm1::Savesendfile1Click() {
                                         FileName.toStdString()};
     const auto chosen = messages_->GetSaveFileName(options);
     if (!chosen) return;
-    SaveCommandFile(*chosen,
-                    EncodeFileLines(MemoLines(SendMemo->toPlainText()), commandEncoding_));
+    SaveCommandFile(*chosen, EncodeFileLines(MemoLines(SendMemo->toPlainText()), commandEncoding_));
     FileName = QString::fromStdString(*chosen);
     SetFileCaption();
 }
@@ -658,14 +671,18 @@ void TForm1::Exit1Click() {
     close();
 }
 
-void TForm1::Dump1Click() { ShowDumpWindow(); }
+void TForm1::Dump1Click() {
+    ShowDumpWindow();
+}
 
 void TForm1::ShowDumpWindow() {
     // The dump window comes with a later version; until then the menu says so.
     messages_->ShowMessage(kDumpComesLaterText, kApplicationTitle);
 }
 
-void TForm1::settings1Click() { ShowPinSettingsDialog(); }
+void TForm1::settings1Click() {
+    ShowPinSettingsDialog();
+}
 
 void TForm1::ShowPinSettingsDialog() {
     // Without a dialog the start-up failed before it, and that failure has been reported.

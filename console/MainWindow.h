@@ -73,7 +73,7 @@ struct TForm1Setup {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     /// Builds the controls, then runs the start-up (FormCreate) under the splash.
     explicit TForm1(TForm1Setup setup, QWidget* parent = nullptr);
     /// Stores the Send All state (FormDestroy), then destroys the driver.
@@ -149,12 +149,12 @@ public:
     platform::MessageService& Messages() { return *messages_; }
     platform::TopLevelErrorHandler& ErrorHandler() { return errors_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();

@@ -15,7 +15,8 @@ QStringList MemoLines(const QString& text) {
 
 QString MemoTextFromLines(const QStringList& lines) {
     QString text;
-    for (const QString& line : lines) text += line + '\n';
+    for (const QString& line : lines)
+        text += line + '\n';
     return text;
 }
 

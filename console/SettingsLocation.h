@@ -18,10 +18,10 @@ std::filesystem::path SettingsFileBesideExecutable(const std::string& executable
 std::filesystem::path UserSettingsFile(const std::string& xdgConfigHome, const std::string& home);
 
 struct SettingsLocationInputs {
-    std::string executable;                  ///< the program's full path
-    std::optional<std::string> iniOption;    ///< --ini FILE
-    std::string xdgConfigHome;               ///< $XDG_CONFIG_HOME, may be empty
-    std::string home;                        ///< $HOME
+    std::string executable;               ///< the program's full path
+    std::optional<std::string> iniOption; ///< --ini FILE
+    std::string xdgConfigHome;            ///< $XDG_CONFIG_HOME, may be empty
+    std::string home;                     ///< $HOME
     /// Whether a folder can take new files; the real check asks the system.
     std::function<bool(const std::filesystem::path&)> folderWritable;
 };

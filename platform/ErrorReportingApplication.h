@@ -8,7 +8,7 @@
 namespace kestrin::platform {
 
 class ErrorReportingApplication final : public QApplication {
-public:
+  public:
     ErrorReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
     /// Until one is set, errors are only written to stderr.
@@ -17,7 +17,7 @@ public:
     /// Delivers the event; an error that a handler raised is shown and the program goes on.
     bool notify(QObject* receiver, QEvent* event) override;
 
-private:
+  private:
     TopLevelErrorHandler* handler_ = nullptr;
 };
 

@@ -14,7 +14,7 @@ namespace kestrin::platform {
 std::string ErrorText(const std::exception_ptr& error);
 
 class TopLevelErrorHandler {
-public:
+  public:
     explicit TopLevelErrorHandler(MessageService& messages) : messages_(&messages) {}
 
     void SetMessageService(MessageService& messages) { messages_ = &messages; }
@@ -35,7 +35,7 @@ public:
         }
     }
 
-private:
+  private:
     MessageService* messages_;
 };
 

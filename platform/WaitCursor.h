@@ -4,7 +4,7 @@
 namespace kestrin::platform {
 
 class WaitCursor {
-public:
+  public:
     WaitCursor();
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;

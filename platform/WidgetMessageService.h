@@ -14,7 +14,7 @@ namespace kestrin::platform {
 QString ToQtFileFilter(const std::string& filter);
 
 class WidgetMessageService final : public MessageService {
-public:
+  public:
     /// `parent` is the window the boxes are modal to; null makes them application-modal.
     explicit WidgetMessageService(QWidget* parent = nullptr) : parent_(parent) {}
 
@@ -25,7 +25,7 @@ public:
     std::optional<std::string> GetOpenFileName(const FileDialogOptions& options) override;
     std::optional<std::string> GetSaveFileName(const FileDialogOptions& options) override;
 
-private:
+  private:
     std::optional<std::string> RunFileDialog(const FileDialogOptions& options, bool save);
 
     QWidget* parent_;

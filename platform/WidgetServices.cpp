@@ -6,9 +6,13 @@
 
 namespace kestrin::platform {
 
-void EventLoopPump::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+void EventLoopPump::ProcessPendingMessages() {
+    QCoreApplication::processEvents();
+}
 
-void SystemBeeper::Sound() { QApplication::beep(); }
+void SystemBeeper::Sound() {
+    QApplication::beep();
+}
 
 LabelStatusLabel::LabelStatusLabel(QLabel* label) : label_(label) {}
 

@@ -11,24 +11,24 @@ namespace kestrin::platform {
 
 /// Serves pending window messages: timers, the Cancel button, the menus.
 class EventLoopPump final : public MessagePump {
-public:
+  public:
     void ProcessPendingMessages() override;
 };
 
 /// The system beep, counted.
 class SystemBeeper final : public Beeper {
-protected:
+  protected:
     void Sound() override;
 };
 
 /// The bus state shown in a label; a label that is gone takes no more text.
 class LabelStatusLabel final : public StatusLabel {
-public:
+  public:
     explicit LabelStatusLabel(QLabel* label);
     std::string Caption() const override;
     void SetCaption(const std::string& text) override;
 
-private:
+  private:
     QPointer<QLabel> label_;
 };
 

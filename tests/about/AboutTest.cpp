@@ -81,7 +81,8 @@ TEST(ProgramPictureTest, IsA64By64PictureWithSomethingOnIt) {
     EXPECT_EQ(qAlpha(picture.pixel(32, 32)), 255);
     QSet<QRgb> colours;
     for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) colours.insert(picture.pixel(x, y));
+        for (int x = 0; x < 64; ++x)
+            colours.insert(picture.pixel(x, y));
     }
     EXPECT_GT(colours.size(), 8);
 }

@@ -1,6 +1,6 @@
 // The windowed program's arguments and the backend they open.
-#include "app/ProgramBackend.h"
 #include "app/ProgramOptions.h"
+#include "app/ProgramBackend.h"
 
 #include <QTemporaryDir>
 
@@ -39,24 +39,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgumentsCase{"Nothing", {}, BackendMode::Automatic, "", std::nullopt, std::nullopt},
         ArgumentsCase{"CommandFile", {"a.iic"}, BackendMode::Automatic, "", std::nullopt, "a.iic"},
-        ArgumentsCase{"OnlyTheFirstFileCounts", {"a.iic", "b.iic"}, BackendMode::Automatic, "",
-                      std::nullopt, "a.iic"},
-        ArgumentsCase{"SimAlone", {"--sim"}, BackendMode::Simulated, "", std::nullopt,
-                      std::nullopt},
-        ArgumentsCase{"SimThenCommandFile", {"--sim", "a.iic"}, BackendMode::Simulated, "",
-                      std::nullopt, "a.iic"},
-        ArgumentsCase{"SimWithBench", {"--sim", "lab.INI", "a.iic"}, BackendMode::Simulated,
-                      "lab.INI", std::nullopt, "a.iic"},
-        ArgumentsCase{"SimEquals", {"--sim=bench.txt"}, BackendMode::Simulated, "bench.txt",
-                      std::nullopt, std::nullopt},
-        ArgumentsCase{"Hardware", {"--hw", "a.iic"}, BackendMode::Hardware, "", std::nullopt,
+        ArgumentsCase{"OnlyTheFirstFileCounts",
+                      {"a.iic", "b.iic"},
+                      BackendMode::Automatic,
+                      "",
+                      std::nullopt,
                       "a.iic"},
-        ArgumentsCase{"Ini", {"--ini", "my.ini", "a.iic"}, BackendMode::Automatic, "", "my.ini",
+        ArgumentsCase{
+            "SimAlone", {"--sim"}, BackendMode::Simulated, "", std::nullopt, std::nullopt},
+        ArgumentsCase{"SimThenCommandFile",
+                      {"--sim", "a.iic"},
+                      BackendMode::Simulated,
+                      "",
+                      std::nullopt,
                       "a.iic"},
-        ArgumentsCase{"IniEquals", {"--ini=my.ini"}, BackendMode::Automatic, "", "my.ini",
+        ArgumentsCase{"SimWithBench",
+                      {"--sim", "lab.INI", "a.iic"},
+                      BackendMode::Simulated,
+                      "lab.INI",
+                      std::nullopt,
+                      "a.iic"},
+        ArgumentsCase{"SimEquals",
+                      {"--sim=bench.txt"},
+                      BackendMode::Simulated,
+                      "bench.txt",
+                      std::nullopt,
                       std::nullopt},
-        ArgumentsCase{"FileAfterDoubleDash", {"--", "--sim"}, BackendMode::Automatic, "",
-                      std::nullopt, "--sim"},
+        ArgumentsCase{
+            "Hardware", {"--hw", "a.iic"}, BackendMode::Hardware, "", std::nullopt, "a.iic"},
+        ArgumentsCase{
+            "Ini", {"--ini", "my.ini", "a.iic"}, BackendMode::Automatic, "", "my.ini", "a.iic"},
+        ArgumentsCase{
+            "IniEquals", {"--ini=my.ini"}, BackendMode::Automatic, "", "my.ini", std::nullopt},
+        ArgumentsCase{"FileAfterDoubleDash",
+                      {"--", "--sim"},
+                      BackendMode::Automatic,
+                      "",
+                      std::nullopt,
+                      "--sim"},
         ArgumentsCase{"DashIsAFile", {"-"}, BackendMode::Automatic, "", std::nullopt, "-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -93,8 +113,7 @@ TEST(ProgramArgumentsHelp, IsAskedFor) {
 
 TEST(ProgramBackendTest, SimGivesTheDefaultBenchAndNamesItsDevices) {
     std::vector<std::string> notices;
-    const ProgramBackend backend =
-        OpenProgramBackend({BackendMode::Simulated, ""}, {}, notices);
+    const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, ""}, {}, notices);
     ASSERT_NE(backend.port, nullptr);
     EXPECT_EQ(backend.port->GetLptBase(0), 0x378);
     EXPECT_NE(backend.description.find("24C02 at A0"), std::string::npos) << backend.description;
@@ -108,8 +127,7 @@ TEST(ProgramBackendTest, ABadBenchFileIsReportedAndTheDefaultBenchStandsIn) {
     const std::string file = dir.path().toStdString() + "/bad.ini";
     std::ofstream(file) << "[Bench]\nLPT1=378\nColour=blue\n";
     std::vector<std::string> notices;
-    const ProgramBackend backend =
-        OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
+    const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(file), std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find("default bench"), std::string::npos) << notices[0];
@@ -122,8 +140,7 @@ TEST(ProgramBackendTest, ABenchFileIsUsed) {
     const std::string file = dir.path().toStdString() + "/lab.ini";
     std::ofstream(file) << "[Bench]\nLPT1=278\n[Device0]\nType=24C16\nAdr=A0\n";
     std::vector<std::string> notices;
-    const ProgramBackend backend =
-        OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
+    const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
     EXPECT_TRUE(notices.empty()) << notices[0];
     ASSERT_NE(backend.port, nullptr);
     EXPECT_EQ(backend.port->GetLptBase(0), 0x278);

@@ -30,12 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"RightBehindToken", "s A0 00", 4, "A0"},
         SelectCase{"InsideToken", "s A0 00", 3, "A0"},
         SelectCase{"RightBeforeToken", "s A0 00", 2, "A0"},
-        SelectCase{"LastTokenAtEnd", "s A0 00", 7, "00"},
-        SelectCase{"OneDigit", "s 5 p", 3, "5"},
+        SelectCase{"LastTokenAtEnd", "s A0 00", 7, "00"}, SelectCase{"OneDigit", "s 5 p", 3, "5"},
         SelectCase{"LowerCaseDigits", "s ff p", 4, "ff"},
         SelectCase{"TokenAtTextStart", "A0 00", 0, "A0"},
-        SelectCase{"NoDigitBetweenBlanks", "s  p", 2, ""},
-        SelectCase{"EmptyText", "", 0, ""},
+        SelectCase{"NoDigitBetweenBlanks", "s  p", 2, ""}, SelectCase{"EmptyText", "", 0, ""},
         SelectCase{"StartConditionIsNoDigitButTheWalkTakesIt", "s A0", 0, "s"},
         // The walk is four steps at most each way: a long run of digits gives a part of it.
         SelectCase{"LongRunIsCut", "s 123456 p", 5, "1234"},
@@ -60,9 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, StepHexByteTest,
     ::testing::Values(StepCase{"UpA0", "A0", +1, "A1"}, StepCase{"DownA0", "A0", -1, "9F"},
                       StepCase{"UpWraps", "FF", +1, "00"}, StepCase{"DownWraps", "00", -1, "FF"},
-                      StepCase{"OneDigitGetsTwo", "5", +1, "06"},
-                      StepCase{"EmptyUp", "", +1, "01"}, StepCase{"EmptyDown", "", -1, "FF"},
-                      StepCase{"LowerCase", "ff", -1, "FE"},
+                      StepCase{"OneDigitGetsTwo", "5", +1, "06"}, StepCase{"EmptyUp", "", +1, "01"},
+                      StepCase{"EmptyDown", "", -1, "FF"}, StepCase{"LowerCase", "ff", -1, "FE"},
                       StepCase{"WiderValueKeepsLowByte", "1FF", +1, "00"}),
     [](const auto& info) { return std::string(info.param.name); });
 

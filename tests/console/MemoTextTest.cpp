@@ -16,9 +16,8 @@ TEST(MemoLinesTest, AnEmptyLastLineAfterTheFinalBreakDoesNotCount) {
 }
 
 TEST(MemoLinesTest, LinesSurviveTheTripThroughMemoText) {
-    for (const QStringList& lines :
-         {QStringList{}, QStringList{""}, QStringList{"s A0 p", "", "; note"},
-          QStringList{"", ""}}) {
+    for (const QStringList& lines : {QStringList{}, QStringList{""},
+                                     QStringList{"s A0 p", "", "; note"}, QStringList{"", ""}}) {
         EXPECT_EQ(MemoLines(MemoTextFromLines(lines)), lines) << lines.join('|').toStdString();
     }
 }
@@ -41,14 +40,13 @@ TEST_P(SelectedLineRangeTest, CoversTheSelectedLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, SelectedLineRangeTest,
-    ::testing::Values(
-        RangeCase{"CaretOnFirstLine", "ab\ncd\nef", 1, 0, 0, 0},
-        RangeCase{"CaretAtStartOfSecondLine", "ab\ncd\nef", 3, 0, 1, 1},
-        RangeCase{"CaretAtEndOfFirstLine", "ab\ncd\nef", 2, 0, 0, 0},
-        RangeCase{"SelectionOverTwoLines", "ab\ncd\nef", 1, 3, 0, 1},
-        // A selection that ends at the very start of a line includes that line.
-        RangeCase{"EndsAtLineStart", "ab\ncd\nef", 0, 3, 0, 1},
-        RangeCase{"WholeText", "ab\ncd\nef", 0, 8, 0, 2}),
+    ::testing::Values(RangeCase{"CaretOnFirstLine", "ab\ncd\nef", 1, 0, 0, 0},
+                      RangeCase{"CaretAtStartOfSecondLine", "ab\ncd\nef", 3, 0, 1, 1},
+                      RangeCase{"CaretAtEndOfFirstLine", "ab\ncd\nef", 2, 0, 0, 0},
+                      RangeCase{"SelectionOverTwoLines", "ab\ncd\nef", 1, 3, 0, 1},
+                      // A selection that ends at the very start of a line includes that line.
+                      RangeCase{"EndsAtLineStart", "ab\ncd\nef", 0, 3, 0, 1},
+                      RangeCase{"WholeText", "ab\ncd\nef", 0, 8, 0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AllLinesRangeTest, CountsTheMemoLines) {

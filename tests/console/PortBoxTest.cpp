@@ -33,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PortCase{"Name", "LPT1", TLptType::tlLPT1, 0, "LPT1"},
                       PortCase{"ListItem", "LPT2 0278", TLptType::tlLPT2, 0, "LPT2"},
                       PortCase{"NameInsideText", "my LPT4 port", TLptType::tlLPT4, 0, "LPT4"},
-                      PortCase{"FirstNameInOrderWins", "LPT3 or LPT2", TLptType::tlLPT2, 0,
-                               "LPT2"},
+                      PortCase{"FirstNameInOrderWins", "LPT3 or LPT2", TLptType::tlLPT2, 0, "LPT2"},
                       PortCase{"HexAddress", "378", std::nullopt, 0x378, "378"},
                       PortCase{"LowerCaseHex", "3bc", std::nullopt, 0x3BC, "3bc"},
                       PortCase{"Low16BitsOnly", "10378", std::nullopt, 0x378, "10378"},
@@ -47,7 +46,8 @@ TEST(PortBoxTextErrors, ALowerCaseNameIsNoHexNumber) {
             ParsePortBoxText(text);
             ADD_FAILURE() << text << " was accepted";
         } catch (const platform::ConversionError& e) {
-            EXPECT_EQ(std::string(e.what()), "'$0" + std::string(text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      "'$0" + std::string(text) + "' is not a valid integer value");
         }
     }
 }

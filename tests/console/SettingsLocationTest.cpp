@@ -15,18 +15,17 @@ struct BesideCase {
 class SettingsBesideExecutableTest : public ::testing::TestWithParam<BesideCase> {};
 
 TEST_P(SettingsBesideExecutableTest, ReplacesOrAddsTheExtension) {
-    EXPECT_EQ(SettingsFileBesideExecutable(GetParam().executable).string(),
-              GetParam().settings);
+    EXPECT_EQ(SettingsFileBesideExecutable(GetParam().executable).string(), GetParam().settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SettingsBesideExecutableTest,
-    ::testing::Values(BesideCase{"NoExtension", "/opt/kestrin/kestrin", "/opt/kestrin/kestrin.ini"},
-                      BesideCase{"Extension", "/opt/kestrin/KESTRIN.EXE", "/opt/kestrin/KESTRIN.ini"},
-                      // A dot in a folder name is no extension of the file.
-                      BesideCase{"DotInFolder", "/opt/kestrin-1.1/kestrin",
-                                 "/opt/kestrin-1.1/kestrin.ini"},
-                      BesideCase{"LastDotCounts", "/x/kestrin.bin.exe", "/x/kestrin.bin.ini"}),
+    ::testing::Values(
+        BesideCase{"NoExtension", "/opt/kestrin/kestrin", "/opt/kestrin/kestrin.ini"},
+        BesideCase{"Extension", "/opt/kestrin/KESTRIN.EXE", "/opt/kestrin/KESTRIN.ini"},
+        // A dot in a folder name is no extension of the file.
+        BesideCase{"DotInFolder", "/opt/kestrin-1.1/kestrin", "/opt/kestrin-1.1/kestrin.ini"},
+        BesideCase{"LastDotCounts", "/x/kestrin.bin.exe", "/x/kestrin.bin.ini"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ChooseCase {

@@ -23,11 +23,9 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 class SettingsFileFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void Write(const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
     QTemporaryDir dir;
     std::filesystem::path path = std::filesystem::path(dir.path().toStdString()) / "kestrin.ini";
@@ -48,19 +46,20 @@ TEST_P(StoredBrakeTest, ReadsAsTheDelayOrTheCalibratedOne) {
     EXPECT_EQ(ReadStoredBrake(ini), GetParam().delay) << GetParam().stored;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredBrakeTest,
-    ::testing::Values(BrakeCase{"Auto", "Auto:", std::nullopt},
-                      BrakeCase{"LowerAuto", "auto", std::nullopt},
-                      BrakeCase{"UpperAuto", "AUTO:", std::nullopt},
-                      BrakeCase{"AutoWithCount", "Auto: 12", std::nullopt},
-                      BrakeCase{"Number", "40000", 40000}, BrakeCase{"Zero", "0", 0},
-                      BrakeCase{"LeadingBlanks", "  500", 500}, BrakeCase{"Dollar", "$10", 16},
-                      BrakeCase{"Word", "fast", std::nullopt},
-                      BrakeCase{"Negative", "-5", std::nullopt},
-                      BrakeCase{"AboveRange", "65536", std::nullopt},
-                      BrakeCase{"TopOfRange", "65535", 65535}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, StoredBrakeTest,
+                         ::testing::Values(BrakeCase{"Auto", "Auto:", std::nullopt},
+                                           BrakeCase{"LowerAuto", "auto", std::nullopt},
+                                           BrakeCase{"UpperAuto", "AUTO:", std::nullopt},
+                                           BrakeCase{"AutoWithCount", "Auto: 12", std::nullopt},
+                                           BrakeCase{"Number", "40000", 40000},
+                                           BrakeCase{"Zero", "0", 0},
+                                           BrakeCase{"LeadingBlanks", "  500", 500},
+                                           BrakeCase{"Dollar", "$10", 16},
+                                           BrakeCase{"Word", "fast", std::nullopt},
+                                           BrakeCase{"Negative", "-5", std::nullopt},
+                                           BrakeCase{"AboveRange", "65536", std::nullopt},
+                                           BrakeCase{"TopOfRange", "65535", 65535}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileFixture, AWordStoredAsBrakeStaysInTheFile) {
     Write("[Settings]\r\nBrake=fast\r\n");

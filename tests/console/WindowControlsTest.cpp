@@ -23,7 +23,8 @@ TEST_F(WindowControlsTest, WithSdaHeldLowTheScanWritesNoLineAndReportsTheBus) {
     form->I2C->SetBeepCount(1);
     Click(form->I2CListBtn);
     EXPECT_TRUE(Received().isEmpty());
-    EXPECT_TRUE(form->Label1->text().startsWith("I2C Error:")) << form->Label1->text().toStdString();
+    EXPECT_TRUE(form->Label1->text().startsWith("I2C Error:"))
+        << form->Label1->text().toStdString();
     EXPECT_TRUE(form->Label1->text().contains("SDA low")) << form->Label1->text().toStdString();
     EXPECT_GT(beeper->Count(), 0);
 }
@@ -75,15 +76,15 @@ TEST_P(WindowSpinTest, StepsTheByteAtTheCaret) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, WindowSpinTest,
-    ::testing::Values(SpinCase{"UpA0", "s A0 00", 4, true, "s A1 00"},
-                      SpinCase{"DownA0", "s A0 00", 4, false, "s 9F 00"},
-                      SpinCase{"UpFF", "s FF p", 4, true, "s 00 p"},
-                      SpinCase{"OneDigit", "s 5 p", 3, true, "s 06 p"},
-                      SpinCase{"NothingThereUp", "s  p", 2, true, "s 01 p"},
-                      SpinCase{"NothingThereDown", "s  p", 2, false, "s FF p"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, WindowSpinTest,
+                         ::testing::Values(SpinCase{"UpA0", "s A0 00", 4, true, "s A1 00"},
+                                           SpinCase{"DownA0", "s A0 00", 4, false, "s 9F 00"},
+                                           SpinCase{"UpFF", "s FF p", 4, true, "s 00 p"},
+                                           SpinCase{"OneDigit", "s 5 p", 3, true, "s 06 p"},
+                                           SpinCase{"NothingThereUp", "s  p", 2, true, "s 01 p"},
+                                           SpinCase{"NothingThereDown", "s  p", 2, false,
+                                                    "s FF p"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowControlsTest, RepeatedSpinStepsKeepCountingTheSameByte) {
     Make();
@@ -138,12 +139,11 @@ TEST_P(WindowPortBoxTest, EnterAppliesAndStoresTheChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, WindowPortBoxTest,
-    ::testing::Values(
-        PortCase{"Lpt1", "LPT1", 0x378, bus::TLptType::tlLPT1, "LPT1"},
-        PortCase{"HexOfLpt1", "378", 0x378, bus::TLptType::tlLPT1, "378"},
-        PortCase{"ListItem", "LPT1 0378", 0x378, bus::TLptType::tlLPT1, "LPT1"},
-        PortCase{"TypedAddress", "3BC", 0x3BC, bus::TLptType::tlUserDefined, "3BC"},
-        PortCase{"MissingLpt2", "LPT2", 0, bus::TLptType::tlLPT2, "LPT2"}),
+    ::testing::Values(PortCase{"Lpt1", "LPT1", 0x378, bus::TLptType::tlLPT1, "LPT1"},
+                      PortCase{"HexOfLpt1", "378", 0x378, bus::TLptType::tlLPT1, "378"},
+                      PortCase{"ListItem", "LPT1 0378", 0x378, bus::TLptType::tlLPT1, "LPT1"},
+                      PortCase{"TypedAddress", "3BC", 0x3BC, bus::TLptType::tlUserDefined, "3BC"},
+                      PortCase{"MissingLpt2", "LPT2", 0, bus::TLptType::tlLPT2, "LPT2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowControlsTest, ThePortBoxRefusesALowerCaseNameAndChangesNothing) {
@@ -188,8 +188,7 @@ struct BrakeCase {
     const char* stored;
 };
 
-class WindowBrakeBoxTest : public WindowFixture, public ::testing::WithParamInterface<BrakeCase> {
-};
+class WindowBrakeBoxTest : public WindowFixture, public ::testing::WithParamInterface<BrakeCase> {};
 
 TEST_P(WindowBrakeBoxTest, EnterAppliesTheDelay) {
     const auto& c = GetParam();
@@ -214,8 +213,8 @@ TEST_F(WindowControlsTest, TheBrakeBoxRefusesWhatIsNoDelayAndKeepsTheOldOne) {
     for (const char* typed : {"fast", "-1", "65536", "12x"}) {
         messages.messages.clear();
         Enter(form->BrakeBox, typed);
-        EXPECT_EQ(MessageTexts(),
-                  std::vector<std::string>{"'" + std::string(typed) + "' is not a valid integer value"});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'" + std::string(typed) +
+                                                           "' is not a valid integer value"});
         EXPECT_EQ(form->I2C->DelayCount(), 9) << typed;
         EXPECT_EQ(Stored("Brake"), "<absent>") << typed;
     }

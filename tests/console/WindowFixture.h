@@ -23,21 +23,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kestrin::testing {
 
 /// Serves pending events like the program's pump, then runs the test's hook.
 class HookedPump final : public platform::MessagePump {
-public:
+  public:
     void ProcessPendingMessages() override {
         ++count;
         QCoreApplication::processEvents();
@@ -59,7 +61,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 }
 
 class WindowFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QCoreApplication::setApplicationName(console::kApplicationTitle);
@@ -125,7 +127,8 @@ protected:
     }
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;
-        for (const auto& m : messages.messages) texts.push_back(m.text);
+        for (const auto& m : messages.messages)
+            texts.push_back(m.text);
         return texts;
     }
 

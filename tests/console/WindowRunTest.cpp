@@ -55,8 +55,8 @@ TEST_F(WindowRunTest, RepeatRewritesItsLinesInPlaceAndCancelEndsItAfterThePass) 
     form->SendAllCB->setChecked(true);
     bool buttonsOffDuringRun = true;
     pump->onPump = [&](int count) {
-        buttonsOffDuringRun = buttonsOffDuringRun && !form->SendBtn->isEnabled() &&
-                              !form->SendRepeatBtn->isEnabled();
+        buttonsOffDuringRun =
+            buttonsOffDuringRun && !form->SendBtn->isEnabled() && !form->SendRepeatBtn->isEnabled();
         // After the first pass, a changed line counts from the next pass on.
         if (count == 3) {
             QTextCursor cursor(form->SendMemo->document()->findBlockByNumber(0));

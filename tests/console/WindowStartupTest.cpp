@@ -99,7 +99,7 @@ TEST_F(WindowStartupTest, AStoredPortThatIsNoNumberSkipsTheRestOfTheStart) {
 TEST_F(WindowStartupTest, TheSplashShowsDuringStartUpWithItsOkButtonOff) {
     // The clock is read while the driver calibrates, in the middle of the start-up.
     class WatchingTicks final : public platform::TickCounter {
-    public:
+      public:
         std::uint32_t NowMs() override {
             if (auto* box = FindAboutBox()) {
                 seen = true;
@@ -132,14 +132,16 @@ TEST_F(WindowStartupTest, TheSplashShowsDuringStartUpWithItsOkButtonOff) {
 
 TEST_F(WindowStartupTest, AMissingArgumentFileIsReportedOnceTheSplashHasClosed) {
     class SplashWatchingMessages final : public platform::MessageService {
-    public:
+      public:
         explicit SplashWatchingMessages(FakeMessageService& inner) : inner_(inner) {}
         void ShowMessage(const std::string& text, const std::string& caption) override {
             const about::TAboutBox* box = FindAboutBox();
             splashVisible = box && box->isVisible();
             inner_.ShowMessage(text, caption);
         }
-        bool Confirm(const std::string& t, const std::string& c) override { return inner_.Confirm(t, c); }
+        bool Confirm(const std::string& t, const std::string& c) override {
+            return inner_.Confirm(t, c);
+        }
         std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions& o) override {
             return inner_.GetOpenFileName(o);
         }
@@ -148,7 +150,7 @@ TEST_F(WindowStartupTest, AMissingArgumentFileIsReportedOnceTheSplashHasClosed) 
         }
         bool splashVisible = true;
 
-    private:
+      private:
         FakeMessageService& inner_;
     } watching(messages);
 
@@ -219,7 +221,8 @@ TEST_P(WindowLoadTest, LoadsLineByLine) {
     messages.fileAnswers = {file.string()};
     form->Loadsendfile1->trigger();
     QStringList expected;
-    for (const char* line : c.lines) expected << line;
+    for (const char* line : c.lines)
+        expected << line;
     EXPECT_EQ(console::MemoLines(form->SendMemo->toPlainText()), expected);
 }
 
@@ -229,7 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LoadCase{"LfOnly", BYTES("s A0 p\ns 90 p\n"), {"s A0 p", "s 90 p"}},
                       LoadCase{"CrOnly", BYTES("s A0 p\rs 90 p\r"), {"s A0 p", "s 90 p"}},
                       LoadCase{"NoFinalBreak", BYTES("s A0 p\r\ns 90 p"), {"s A0 p", "s 90 p"}},
-                      LoadCase{"CtrlZEnds", BYTES("s A0 p\r\ns 9\x1A" "0 p\r\n"), {"s A0 p", "s 9"}},
+                      LoadCase{"CtrlZEnds",
+                               BYTES("s A0 p\r\ns 9\x1A"
+                                     "0 p\r\n"),
+                               {"s A0 p", "s 9"}},
                       LoadCase{"NulEnds", BYTES("s A0 p\r\n\0s 90 p\r\n"), {"s A0 p"}},
                       LoadCase{"Empty", BYTES(""), {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -320,7 +326,8 @@ TEST_F(WindowStartupTest, TheWindowKeepsItsLayout) {
     EXPECT_EQ(form->Label1->font().pixelSize(), 19);
     EXPECT_TRUE(form->Label1->font().bold());
     // The strip's controls sit below the command memo and above the receive memo.
-    const int memoBottom = form->SendMemo->mapTo(form.get(), QPoint(0, form->SendMemo->height())).y();
+    const int memoBottom =
+        form->SendMemo->mapTo(form.get(), QPoint(0, form->SendMemo->height())).y();
     const int receiveTop = form->ReceiveMemo->mapTo(form.get(), QPoint(0, 0)).y();
     for (QWidget* control : std::initializer_list<QWidget*>{
              form->SendBtn, form->SendRepeatBtn, form->I2CListBtn, form->I2CCancelBtn,

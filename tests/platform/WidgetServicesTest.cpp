@@ -1,9 +1,9 @@
 // The widget side of the platform layer: filters, the error handler, the hourglass, the pump.
+#include "platform/WidgetServices.h"
 #include "platform/Conversion.h"
 #include "platform/TopLevelErrorHandler.h"
 #include "platform/WaitCursor.h"
 #include "platform/WidgetMessageService.h"
-#include "platform/WidgetServices.h"
 #include "tests/support/FakeMessageService.h"
 
 #include <QApplication>
@@ -28,22 +28,20 @@ struct FilterCase {
 class FileFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FileFilterTest, BecomesQtForm) {
-    EXPECT_EQ(ToQtFileFilter(GetParam().filter).toStdString(), GetParam().qt)
-        << GetParam().filter;
+    EXPECT_EQ(ToQtFileFilter(GetParam().filter).toStdString(), GetParam().qt) << GetParam().filter;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, FileFilterTest,
-    ::testing::Values(
-        FilterCase{"CommandFiles", "I2C files [*.iic]|*.iic|All files [*.*]|*.*",
-                   "I2C files [*.iic] (*.iic);;All files [*.*] (*)"},
-        FilterCase{"SeveralPatterns", "Images|*.bin;*.img", "Images (*.bin *.img)"},
-        FilterCase{"DanglingName", "Images|*.bin|Odd", "Images (*.bin)"},
-        FilterCase{"Empty", "", ""}),
+    ::testing::Values(FilterCase{"CommandFiles", "I2C files [*.iic]|*.iic|All files [*.*]|*.*",
+                                 "I2C files [*.iic] (*.iic);;All files [*.*] (*)"},
+                      FilterCase{"SeveralPatterns", "Images|*.bin;*.img", "Images (*.bin *.img)"},
+                      FilterCase{"DanglingName", "Images|*.bin|Odd", "Images (*.bin)"},
+                      FilterCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TopLevelErrorHandlerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         savedName_ = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName("Kestrin");
@@ -53,7 +51,7 @@ protected:
     testing::FakeMessageService messages;
     TopLevelErrorHandler handler{messages};
 
-private:
+  private:
     QString savedName_;
 };
 
@@ -76,17 +74,13 @@ TEST_F(TopLevelErrorHandlerTest, AnErrorWithoutTextStillGetsAMessage) {
 
 TEST_F(TopLevelErrorHandlerTest, AFailingMessageBoxDoesNotEscape) {
     class ThrowingMessages final : public MessageService {
-    public:
+      public:
         void ShowMessage(const std::string&, const std::string&) override {
             throw std::runtime_error("no display");
         }
         bool Confirm(const std::string&, const std::string&) override { return false; }
-        std::optional<std::string> GetOpenFileName(const FileDialogOptions&) override {
-            return {};
-        }
-        std::optional<std::string> GetSaveFileName(const FileDialogOptions&) override {
-            return {};
-        }
+        std::optional<std::string> GetOpenFileName(const FileDialogOptions&) override { return {}; }
+        std::optional<std::string> GetSaveFileName(const FileDialogOptions&) override { return {}; }
     } throwing;
     TopLevelErrorHandler quiet(throwing);
     EXPECT_NO_THROW(quiet.Run([] { throw std::runtime_error("first"); }));
@@ -107,7 +101,8 @@ TEST(WaitCursorTest, IsRestoredWhenTheStepFails) {
 TEST(EventLoopPumpTest, ServesWhatIsPending) {
     QObject target;
     bool served = false;
-    QMetaObject::invokeMethod(&target, [&] { served = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &target, [&] { served = true; }, Qt::QueuedConnection);
     ASSERT_FALSE(served);
     EventLoopPump pump;
     pump.ProcessPendingMessages();
