@@ -58,6 +58,7 @@ std::string NoIoAccessMessage(std::uint16_t port, int err) {
     const std::string prefix = "no access to I/O port 0x" + IntToHex(port, 4) + ": ";
     if (err == EPERM || err == EACCES)
         return prefix + "run as root or give the program CAP_SYS_RAWIO";
+    if (err == ENOSYS) return prefix + "this system offers no raw port I/O";
     return prefix + std::strerror(err);
 }
 

@@ -26,7 +26,8 @@ public:
 std::unique_ptr<IoPortAccess> MakeX86IoPortAccess();
 
 /// "no access to I/O port 0x0378: run as root or give the program CAP_SYS_RAWIO" for EPERM;
-/// the system's reason for any other errno.
+/// for ENOSYS (no x86 port I/O, or a sandbox that forbids it) that the system has none; the
+/// system's reason for any other errno.
 std::string NoIoAccessMessage(std::uint16_t port, int err);
 
 /// Reads and writes ports through IoPortAccess, asking for each port once. A port that is

@@ -57,7 +57,8 @@ TEST_F(RawPortIoTest, MessageNamesThePortInFourHexDigits) {
          "no access to I/O port 0xD010: run as root or give the program CAP_SYS_RAWIO"},
         {0x0001, EPERM,
          "no access to I/O port 0x0001: run as root or give the program CAP_SYS_RAWIO"},
-        {0x0378, ENOSYS, "no access to I/O port 0x0378: " + std::string(std::strerror(ENOSYS))},
+        {0x0378, ENOSYS, "no access to I/O port 0x0378: this system offers no raw port I/O"},
+        {0x0378, EINVAL, "no access to I/O port 0x0378: " + std::string(std::strerror(EINVAL))},
     };
     for (const Case& c : cases) {
         messages.clear();
