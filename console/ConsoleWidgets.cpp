@@ -20,6 +20,7 @@ bool IsEnter(const QKeyEvent* event) {
 
 CommandMemo::CommandMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true); // Tab moves on to the next control, as in every dialog
 }
 
 void CommandMemo::keyPressEvent(QKeyEvent* event) {

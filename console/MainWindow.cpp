@@ -230,6 +230,7 @@ void TForm1::BuildControls() {
     ReceiveMemo->setToolTip(kReceiveMemoHint);
     ReceiveMemo->setFont(memoFont);
     ReceiveMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ReceiveMemo->setTabChangesFocus(true);
     ReceiveMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ReceiveMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ReceiveMemo->setFixedHeight(kReceiveMemoHeight);
@@ -621,10 +622,8 @@ void TForm1::StepHexAtCaret(int delta) {
     cursor.setPosition(found.start + found.length, QTextCursor::KeepAnchor);
     SendMemo->setTextCursor(cursor); // the selection shows, also when the step fails
     const QString stepped = StepHexByte(cursor.selectedText(), delta);
+    // The caret ends behind the new byte, where the next step finds it again.
     cursor.insertText(stepped);
-    // The new byte stays selected, so that the next step finds it again.
-    cursor.setPosition(found.start);
-    cursor.setPosition(found.start + static_cast<int>(stepped.size()), QTextCursor::KeepAnchor);
     SendMemo->setTextCursor(cursor);
 }
 

@@ -17,6 +17,23 @@ TEST_F(WindowControlsTest, TheBusScanListsExactlyTheDevicesOfTheDefaultBench) {
     EXPECT_EQ(Received(), (QStringList{"before", "Dev: 40", "Dev: 90", "Dev: A0", "Dev: AE"}));
 }
 
+TEST_F(WindowControlsTest, AFullReceiveMemoEndsTheScanWithAMessage) {
+    receiveMemoCapacity = 3;
+    Make();
+    form->ReceiveMemo->setPlainText("before");
+    Click(form->I2CListBtn);
+    EXPECT_EQ(Received(), (QStringList{"before", "Dev: 40", "Dev: 90"}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The receive memo is full."});
+}
+
+TEST_F(WindowControlsTest, TabMovesFromTheCommandMemoToSend) {
+    Make();
+    form->SendMemo->setFocus();
+    QTest::keyClick(form->SendMemo, Qt::Key_Tab);
+    EXPECT_EQ(form->SendMemo->toPlainText(), "");
+    EXPECT_TRUE(form->SendBtn->hasFocus());
+}
+
 TEST_F(WindowControlsTest, WithSdaHeldLowTheScanWritesNoLineAndReportsTheBus) {
     Make();
     bench->SetSdaLowFault(true);
