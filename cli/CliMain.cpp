@@ -2,6 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "cli/ProfileOption.h"
 #include "console/CommandFile.h"
 
 #include <CLI/CLI.hpp>
@@ -65,8 +66,11 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                                                 "pump (bench only)");
     app.add_flag("--timing", global.timing,
                  "print the timing checker's report on stderr at exit (bench only)");
-    app.add_option("--map", global.map, "signal map: \"Philips Standard\" or \"Mir-Tronic\"")
-        ->capture_default_str();
+    app.add_option("--profile", global.profile,
+                   "interface profile from the settings file (default: the active one)")
+        ->type_name("NAME");
+    app.add_option("--ini", global.iniFile, "the settings file (default: the window program's)")
+        ->type_name("FILE");
 
     std::string runFile = "-";
     auto* run = app.add_subcommand("run", "run every line of a command file (- for stdin)");
@@ -77,6 +81,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     line->add_option("TEXT", lineText, "the command line, e.g. \"s A0 00 s A1 x x p\"")->required();
 
     auto* scan = app.add_subcommand("scan", "list the devices that answer their address");
+
+    auto* profilesCommand = app.add_subcommand(
+        "profiles", "list the interface profiles of the settings file, * marks the active one");
 
     std::string compileText;
     auto* compile = app.add_subcommand("compile", "print the command words of a line");
@@ -112,6 +119,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
 
     try {
         if (compile->parsed()) return CompileText(compileText, out, err);
+        if (profilesCommand->parsed()) return ListProfiles(global, out);
         // Read the input before the driver calibrates, so that a missing file costs nothing.
         std::vector<std::string> lines;
         if (run->parsed()) lines = ReadLines(runFile, in);

@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "cli/Backend.h"
+#include "cli/ProfileOption.h"
 #include "console/PortBox.h"
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
@@ -18,16 +19,6 @@ public:
     void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
 };
 
-platform::SignalMap MapByName(const std::string& name) {
-    if (platform::SameName(name, platform::kPhilipsStandardName) || platform::SameName(name, "philips")) {
-        return platform::kPhilipsStandardMap;
-    }
-    if (platform::SameName(name, platform::kMirTronicName) || platform::SameName(name, "mirtronic")) {
-        return platform::kMirTronicMap;
-    }
-    throw UsageError("unknown signal map '" + name + "': use \"Philips Standard\" or \"Mir-Tronic\"");
-}
-
 } // namespace
 
 void StderrMessageService::ShowMessage(const std::string& text, const std::string&) {
@@ -42,7 +33,8 @@ bool StderrMessageService::Confirm(const std::string& text, const std::string&) 
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
     : out_(out), err_(err), messages_(err), pump_(std::make_unique<EventPump>()),
       timing_(options.timing) {
-    const platform::SignalMap map = MapByName(options.map);
+    // Before the backend and the calibration, so that a wrong profile costs nothing.
+    const profiles::WorkingProfile profile = ChooseProfile(options);
     std::optional<std::int32_t> delay;
     if (!platform::SameName(options.delay, "auto")) {
         delay = platform::TryStrToInt(options.delay);
@@ -61,7 +53,7 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
 
     driver_ = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*backend_, ticks_, beeper_, *pump_});
     driver_->SetErrorLabel(&label_);
-    driver_->SetSignalMap(map);
+    ApplyChosenProfile(profile, *driver_);
     if (delay) driver_->SetDelayCount(*delay);
     if (!options.port.empty()) {
         console::ApplyPortChoice(*driver_, console::ParsePortBoxText(options.port));

@@ -27,7 +27,8 @@ struct GlobalOptions {
     std::string delay = "auto";          ///< --delay N|auto
     std::string traceFile;               ///< --trace FILE.vcd
     bool timing = false;                 ///< --timing
-    std::string map = "Philips Standard"; ///< --map NAME
+    std::optional<std::string> profile;  ///< --profile NAME; none: the active profile
+    std::optional<std::string> iniFile;  ///< --ini FILE, the settings file
 };
 
 /// Prints messages to stderr as "Error: ..." and answers every question with No.
@@ -55,7 +56,7 @@ public:
 
 class CliSession {
 public:
-    /// Builds the backend and the driver and applies --port, --delay and --map.
+    /// Builds the backend and the driver and applies --port, --delay and the profile.
     CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err);
     ~CliSession();
 

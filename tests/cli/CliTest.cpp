@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,8 +18,13 @@ struct CliResult {
     std::string err;
 };
 
+// A settings file that does not exist: the built-in profiles, whatever a developer's own
+// settings file holds. The tool only reads it, so it is never created.
+const std::string kNoSettings =
+    (std::filesystem::temp_directory_path() / "kestrin-cli-tests-absent" / "none.ini").string();
+
 CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), "kestrin-cli");
+    args.insert(args.begin(), {"kestrin-cli", "--ini", kNoSettings});
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     std::istringstream in(input);
@@ -133,7 +139,8 @@ TEST_F(BenchDir, DumpPrintsRowsAndSavesAndLoadsImages) {
 
 TEST(CliProgram, RunsTheShippedDemoOnTheBenchAndSaysSo) {
     QProcess cli;
-    cli.start(KESTRIN_CLI_PATH, {"run", KESTRIN_SOURCE_DIR "/examples/demo.iic"});
+    cli.start(KESTRIN_CLI_PATH, {"--ini", QString::fromStdString(kNoSettings), "run",
+                                 KESTRIN_SOURCE_DIR "/examples/demo.iic"});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const std::string err = cli.readAllStandardError().toStdString();

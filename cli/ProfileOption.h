@@ -1,0 +1,30 @@
+#pragma once
+// The interface profile a kestrin-cli run drives the bus with, taken from the settings file
+// that the window program keeps, and the profiles subcommand that lists them.
+
+#include "cli/CliSession.h"
+#include "profiles/WorkingProfile.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace kestrin::cli {
+
+/// The settings file of the window program: --ini FILE, else the one beside the window
+/// program `kestrin` (found next to this tool, or where the build put it), else the user's
+/// configuration folder.
+std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOption);
+
+/// The profile --profile names, or the active one. Reads the settings file and never writes
+/// it. Throws UsageError for an unknown name, no active profile, or invalid default values.
+profiles::WorkingProfile ChooseProfile(const GlobalOptions& options);
+
+/// The chosen profile's map and default output values into the driver.
+void ApplyChosenProfile(const profiles::WorkingProfile& profile, bus::TPI2C& driver);
+
+/// Prints one line per stored profile, "* " before the active one.
+int ListProfiles(const GlobalOptions& options, std::ostream& out);
+
+} // namespace kestrin::cli
