@@ -6,6 +6,7 @@
 #include "app/ProgramOptions.h"
 #include "console/MainWindow.h"
 #include "console/SettingsLocation.h"
+#include "dump/TDumpForm.h"
 #include "platform/ErrorReportingApplication.h"
 #include "platform/WidgetMessageService.h"
 #include "profiles/TBusSettingsDlg.h"
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
     console::TForm1 Form1(std::move(setup));
     messages.SetParent(&Form1);
     // The New Profile dialog and the dump window are created here, after the main window.
+    platform::SteadyTickCounter dumpTicks;
+    platform::WidgetMessageService dumpMessages;
+    dump::TDumpForm DumpForm({dumpMessages, dumpTicks, backend.afterBusWork}, settingsFile);
+    dumpMessages.SetParent(&DumpForm);
+    Form1.SetDumpWindowHook([&DumpForm](bus::TPI2C& i2c) { DumpForm.ShowWith(&i2c); });
     profiles::TProfNameDlg ProfNameDlg;
     if (Form1.BusSettingsDlg) Form1.BusSettingsDlg->SetProfNameDlg(&ProfNameDlg);
 

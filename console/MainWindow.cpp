@@ -675,7 +675,10 @@ void TForm1::Dump1Click() {
 }
 
 void TForm1::ShowDumpWindow() {
-    // The dump window comes with a later version; until then the menu says so.
+    if (showDump_) {
+        showDump_(Driver());
+        return;
+    }
     messages_->ShowMessage(kDumpComesLaterText, kApplicationTitle);
 }
 

@@ -79,6 +79,10 @@ class TForm1 : public QMainWindow {
     /// Stores the Send All state (FormDestroy), then destroys the driver.
     ~TForm1() override;
 
+    /// What Extra/Dump does: hand the driver to the dump window and show it. The application
+    /// owns that window; until a hook is set the menu says the window is missing.
+    void SetDumpWindowHook(std::function<void(bus::TPI2C&)> hook) { showDump_ = std::move(hook); }
+
     // Controls.
     QLabel* Label1;
     CommandMemo* SendMemo;
@@ -167,6 +171,7 @@ class TForm1 : public QMainWindow {
     void ApplyActiveProfileToDriver();
     void ShowPinSettingsDialog();
     void ShowDumpWindow();
+    std::function<void(bus::TPI2C&)> showDump_;
 
     bus::TPI2C& Driver();
     QString CommandLine(int index) const;

@@ -119,7 +119,7 @@ void TDumpForm::BuildControls() {
     DumpPanel->setFrameShape(QFrame::StyledPanel);
     DumpPanel->setFrameShadow(QFrame::Raised);
     DumpPanel->setFixedHeight(58);
-    DumpPanel->setMinimumWidth(424);
+    DumpPanel->setMinimumWidth(465);
 
     ReadBtn = new QPushButton(QStringLiteral("&Read"), DumpPanel);
     ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
@@ -128,7 +128,7 @@ void TDumpForm::BuildControls() {
 
     TypeGrp = new QGroupBox(QStringLiteral("Adress type"), DumpPanel);
     TypeGrp->setObjectName(QStringLiteral("TypeGrp"));
-    TypeGrp->setGeometry(90, 2, 122, 50);
+    TypeGrp->setGeometry(90, 2, 146, 50);
     auto* types = new QHBoxLayout(TypeGrp);
     types->setContentsMargins(6, 0, 2, 2);
     type8_ = new QRadioButton(QStringLiteral("8 bit"), TypeGrp);
@@ -142,18 +142,18 @@ void TDumpForm::BuildControls() {
 
     Label1 = new QLabel(QStringLiteral("Bytes:"), DumpPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(216, 21, 52, 20);
+    Label1->setGeometry(240, 21, 52, 20);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SizeEdit = new QLineEdit(QStringLiteral("256"), DumpPanel);
     SizeEdit->setObjectName(QStringLiteral("SizeEdit"));
-    SizeEdit->setGeometry(270, 19, 48, 23);
+    SizeEdit->setGeometry(294, 19, 52, 23);
     Label2 = new QLabel(QStringLiteral("Adr (hex):"), DumpPanel);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(318, 21, 63, 20);
+    Label2->setGeometry(348, 21, 70, 20);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AdrEdit = new QLineEdit(QStringLiteral("A0"), DumpPanel);
     AdrEdit->setObjectName(QStringLiteral("AdrEdit"));
-    AdrEdit->setGeometry(384, 19, 39, 23);
+    AdrEdit->setGeometry(420, 19, 39, 23);
     column->addWidget(DumpPanel);
 
     HexGrid1 = new THexGrid(client);
@@ -270,6 +270,11 @@ void TDumpForm::HexGrid1GetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t& 
 
 void TDumpForm::HexGrid1SetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t value) {
     WriteEeprom(aAdr, value);
+    AfterBusWork();
+}
+
+void TDumpForm::AfterBusWork() {
+    if (services_.afterBusWork) services_.afterBusWork();
 }
 
 void TDumpForm::Load1Click() {
@@ -285,10 +290,16 @@ void TDumpForm::Load1Click() {
         // The limit is the size the last Read or Save took, not the box's current text.
         const std::int32_t limit = dumpSize_;
         ByteProgress progress(this, tr("Writing"), limit);
-        LoadImage(
-            *file, limit, [this](std::int32_t adr, std::uint8_t b) { WriteEeprom(adr, b); },
-            [&progress](std::int32_t done) { return progress.Step(done); });
+        try {
+            LoadImage(
+                *file, limit, [this](std::int32_t adr, std::uint8_t b) { WriteEeprom(adr, b); },
+                [&progress](std::int32_t done) { return progress.Step(done); });
+        } catch (...) {
+            AfterBusWork(); // what was written before the error stays written
+            throw;
+        }
     }
+    AfterBusWork();
     ReadDump();
 }
 

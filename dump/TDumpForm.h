@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -30,6 +31,8 @@ namespace kestrin::dump {
 struct DumpFormServices {
     platform::MessageService& messages; ///< message boxes and file dialogs
     platform::TickCounter& ticks;       ///< times the acknowledge polling after a write
+    /// Called after a load and after each edit (the bench writes changed images back).
+    std::function<void()> afterBusWork = {};
 };
 
 class TDumpForm : public QMainWindow {
@@ -87,6 +90,7 @@ private:
     AddressType SelectedType() const { return AddressTypeFromIndex(TypeIndex()); }
     bool HasDevice() const { return deviceAdr_ != kNoDevice && i2c_ != nullptr; }
     void BuildControls();
+    void AfterBusWork();
 
     DumpFormServices services_;
     std::filesystem::path settingsFile_;
