@@ -59,11 +59,14 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                           ->type_name("[BENCH.ini]");
     auto* hwOption = app.add_flag("--hw", global.forceHardware, "use real parallel ports only");
     simOption->excludes(hwOption);
-    app.add_option("--port", global.port, "LPT1..LPT4 or a hex port address (default LPT1)");
+    app.add_option("--port", global.port, "LPT1..LPT4 or a hex port address (default LPT1)")
+        ->type_name("PORT");
     app.add_option("--delay", global.delay, "bus delay in loop rounds, 0..65535, or auto")
+        ->type_name("N|auto")
         ->capture_default_str();
     app.add_option("--trace", global.traceFile, "write a VCD trace of SDA, SCL and the charge "
-                                                "pump (bench only)");
+                                                "pump (bench only)")
+        ->type_name("FILE.vcd");
     app.add_flag("--timing", global.timing,
                  "print the timing checker's report on stderr at exit (bench only)");
     app.add_option("--profile", global.profile,
