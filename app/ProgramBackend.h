@@ -23,6 +23,9 @@ struct ProgramBackend {
     std::string refusal;
 };
 
+/// The status bar line for the bench: why it runs and what stands on it.
+std::string BenchDescription(const std::string& reason, const std::string& bench);
+
 /// Opens what the request asks for. A bench file that cannot be used is reported in
 /// `notices` and the default bench stands in, so the program still starts.
 ProgramBackend OpenProgramBackend(const platform::BackendRequest& request,

@@ -1,12 +1,16 @@
 #include "console/ConsoleWidgets.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrin::console {
 
@@ -110,6 +114,30 @@ void SpinButton::paintEvent(QPaintEvent*) {
     QStyleOptionFocusRect option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+StatusLine::StatusLine(const QString& text, QWidget* parent) : QLabel(parent) {
+    SetFullText(text);
+}
+
+void StatusLine::SetFullText(const QString& text) {
+    full_ = text;
+    setToolTip(text);
+    Elide();
+}
+
+QSize StatusLine::minimumSizeHint() const {
+    // Any width will do; the text is cut to fit.
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void StatusLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Elide();
+}
+
+void StatusLine::Elide() {
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width())));
 }
 
 } // namespace kestrin::console

@@ -3,6 +3,7 @@
 // Enter key, the port and brake boxes' entry end, the up/down spin button.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -65,6 +66,27 @@ class SpinButton final : public QWidget {
   private:
     QToolButton* up_;
     QToolButton* down_;
+};
+
+/// A one-line label that shows as much of its text as fits, ending in "…" when cut, with the
+/// whole text as its tool tip.
+class StatusLine final : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit StatusLine(const QString& text, QWidget* parent = nullptr);
+
+    const QString& FullText() const { return full_; }
+    void SetFullText(const QString& text);
+
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Elide();
+    QString full_;
 };
 
 } // namespace kestrin::console

@@ -240,7 +240,7 @@ void TForm1::BuildControls() {
 
     BackendLabel = nullptr;
     if (!backendDescription_.empty()) {
-        BackendLabel = new QLabel(QString::fromStdString(backendDescription_), this);
+        BackendLabel = new StatusLine(QString::fromStdString(backendDescription_), this);
         BackendLabel->setObjectName("BackendLabel");
         statusBar()->addWidget(BackendLabel, 1);
     }

@@ -38,6 +38,7 @@ namespace kestrin::console {
 class CommandMemo;
 class EntryBox;
 class SpinButton;
+class StatusLine;
 
 /// The application title: the caption of the window and of the error boxes.
 inline constexpr const char* kApplicationTitle = "Kestrin";
@@ -102,7 +103,7 @@ class TForm1 : public QMainWindow {
     EntryBox* PortBox;
     QLabel* Label2;
     EntryBox* BrakeBox;
-    QLabel* BackendLabel; ///< status bar line naming the bench; null on real ports
+    StatusLine* BackendLabel; ///< status bar line naming the backend; null without one
     about::TDateStamp* DateStamp1;
     QAction* Loadsendfile1;
     QAction* Savesendfile1;

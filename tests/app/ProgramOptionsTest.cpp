@@ -111,6 +111,14 @@ TEST(ProgramArgumentsHelp, IsAskedFor) {
     EXPECT_TRUE(ParseProgramArguments({"a.iic", "-h"}).showHelp);
 }
 
+TEST(BenchDescriptionTest, NamesTheChipsFirstAndWhyTheBenchRunsLast) {
+    EXPECT_EQ(
+        BenchDescription("simulated bench: chosen with --sim", "bench: LPT1 0378, 24C02 at A0"),
+        "simulated bench: LPT1 0378, 24C02 at A0 (chosen with --sim)");
+    EXPECT_EQ(BenchDescription("", "bench: LPT1 0378"), "simulated bench: LPT1 0378");
+    EXPECT_EQ(BenchDescription("no port", "LPT1 0378"), "simulated bench: LPT1 0378 (no port)");
+}
+
 TEST(ProgramBackendTest, SimGivesTheDefaultBenchAndNamesItsDevices) {
     std::vector<std::string> notices;
     const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, ""}, {}, notices);

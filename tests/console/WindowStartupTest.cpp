@@ -312,11 +312,24 @@ TEST_F(WindowStartupTest, TheStatusHintEndsInTheVersionAndTheStatusBarNamesTheBe
     EXPECT_TRUE(form->Label1->toolTip().endsWith("Version V1.1.17"))
         << form->Label1->toolTip().toStdString();
     ASSERT_NE(form->BackendLabel, nullptr);
-    const QString line = form->BackendLabel->text();
+    const QString line = form->BackendLabel->FullText();
+    EXPECT_EQ(form->BackendLabel->toolTip(), line);
     EXPECT_TRUE(line.startsWith("simulated bench")) << line.toStdString();
     for (const char* device : {"24C02 at A0", "24C256 at AE", "PCF8574 at 40", "LM75 at 90"}) {
         EXPECT_TRUE(line.contains(device)) << line.toStdString();
     }
+}
+
+TEST_F(WindowStartupTest, ATooLongStatusLineIsCutAtTheEndAndKeptWholeInItsHint) {
+    Make();
+    const QString whole = QString("simulated bench: ") + QString("24C02 at A0, ").repeated(20);
+    form->BackendLabel->SetFullText(whole);
+    const QString shown = form->BackendLabel->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(form->BackendLabel->fontMetrics().horizontalAdvance(shown),
+              form->BackendLabel->contentsRect().width());
+    EXPECT_EQ(form->BackendLabel->toolTip(), whole);
 }
 
 TEST_F(WindowStartupTest, TheWindowKeepsItsLayout) {
