@@ -128,6 +128,22 @@ TEST_F(BusSettingsDlgTest, SaveAsWithAnExistingNameShowsTheDuplicateMessage) {
     EXPECT_EQ(Items(), (std::vector<std::string>{"Philips Standard", "Mir-Tronic"}));
 }
 
+TEST_F(BusSettingsDlgTest, SaveWritesTheSelectedProfileAtOnceAndCancelDoesNotUndoIt) {
+    WhileModal([this] {
+        dlg.ProfileCb->setCurrentIndex(1);
+        dlg.ComboBox(15)->setCurrentIndex(1);
+        dlg.BAdr0Edit->setText("a5");
+        QTest::mouseClick(dlg.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(dlg.Button2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(ini.ReadInteger("Profile1", "15", -9), 1);
+    EXPECT_EQ(ini.ReadString("Profile1", "Default0", ""), "a5");
+    EXPECT_EQ(ini.ReadString("Profile1", "Default2", ""), "FF");
+    EXPECT_EQ(ini.ReadInteger("Profiles", "ActiveProfile", -9), 1);
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap); // Save is no OK: the driver keeps its map
+}
+
 TEST_F(BusSettingsDlgTest, DeleteAnsweredNoChangesNothing) {
     const std::string before = folder.Raw();
     messages.confirmAnswers = {false};

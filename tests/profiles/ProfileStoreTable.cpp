@@ -352,6 +352,31 @@ TEST(ProfileStore, AWriteThatFailsIsReportedNamingTheFileAndLeavesItAsItWas) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
+TEST(ProfileStore, ADamagedCountNeitherHangsNorBreaksTheList) {
+    SettingsFolder folder;
+    kestrin::platform::IniFile ini(folder.Path());
+    WorkingProfile profile;
+    FakeMessageService messages;
+    ProfileStore store(profile, messages);
+    store.SetIniFile(&ini);
+
+    folder.Put("[Profiles]\nCount=-3\nProfile0=A\n");
+    store.LoadProfiles();
+    EXPECT_TRUE(profile.names.empty());
+    EXPECT_EQ(profile.selected, -1);
+    store.AddProfile("B"); // the list's own count is written from then on
+    EXPECT_EQ(ini.ReadInteger("Profiles", "Count", 0), 1);
+    EXPECT_EQ(ini.ReadString("Profiles", "Profile0", ""), "B");
+
+    // A count of two thousand million would mean as many reads of the file.
+    folder.Put("[Profiles]\nCount=2000000000\nProfile0=A\nProfile1=B\n");
+    store.LoadProfiles();
+    ASSERT_EQ(profile.names.size(), 1000u);
+    EXPECT_EQ(profile.names[1], "B");
+    EXPECT_EQ(profile.names[999], "");
+    EXPECT_EQ(profile.selected, 0);
+}
+
 TEST(ProfileStore, ExistsComparesEveryNameExactly) {
     WorkingProfile profile;
     profile.names = {"Philips Standard", "Mir-Tronic", ""};
