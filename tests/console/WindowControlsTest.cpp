@@ -198,6 +198,17 @@ TEST_F(WindowControlsTest, ChoosingAutoCalibratesAndStoresAuto) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass is gone again
 }
 
+TEST_F(WindowControlsTest, TypingAutoAndEnterCalibratesToo) {
+    Make();
+    form->I2C->SetDelayCount(7);
+    Enter(form->BrakeBox, "auto");
+    const std::int32_t calibrated = form->I2C->DelayCount();
+    EXPECT_NE(calibrated, 7);
+    EXPECT_EQ(form->BrakeBox->currentText(), QString("Auto: %1").arg(calibrated));
+    EXPECT_EQ(Stored("Brake"), "Auto:");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 struct BrakeCase {
     const char* name;
     const char* typed;
