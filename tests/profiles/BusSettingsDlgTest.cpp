@@ -318,6 +318,16 @@ TEST_F(BusSettingsDlgTest, TabOrderRunsFromTheProfileBoxThroughTheRowsToCancel) 
     }
 }
 
+TEST_F(BusSettingsDlgTest, OpensWithTheProfileBoxFocusedAndEnterMeansOk) {
+    WhileModal([this] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_EQ(dlg.focusWidget(), dlg.ProfileCb);
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(ini.ReadString("Profile0", "Default0", ""), "FF"); // OK saved the profile
+}
+
 TEST(ProfNameDlg, EnterAcceptsEscapeDoesNotAndTheTextStays) {
     TProfNameDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "New Profile");
