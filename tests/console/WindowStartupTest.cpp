@@ -280,6 +280,19 @@ TEST_F(WindowStartupTest, AFailedLoadNamesTheFileInTheCaptionAndReportsIt) {
     EXPECT_EQ(form->SendMemo->toPlainText(), "kept");
 }
 
+TEST_F(WindowStartupTest, AFailedSaveIsReportedAndLeavesTheNameAndCaption) {
+    Make();
+    SetCommands("s A0 p\n");
+    const auto nowhere = Path("no such folder") / "cmd.iic";
+    messages.fileAnswers = {nowhere.string()};
+    form->Savesendfile1->trigger();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find(nowhere.string()), std::string::npos)
+        << messages.messages[0].text;
+    EXPECT_EQ(form->FileName, "");
+    EXPECT_EQ(form->windowTitle(), "Kestrin");
+}
+
 TEST_F(WindowStartupTest, CancelledDialogsChangeNothing) {
     Make();
     form->SendMemo->setPlainText("kept");

@@ -8,8 +8,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +44,70 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"DanglingName", "Images|*.bin|Odd", "Images (*.bin)"},
                       FilterCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The boxes and dialogs are answered from inside their own modal loop, as a user would.
+template <class Dialog, class Answer> void AnswerNextDialog(Answer answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+TEST(WidgetMessageServiceTest, AMessageHasItsCaptionTextOkAndNoIcon) {
+    WidgetMessageService service;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QMessageBox::StandardButtons buttons;
+    AnswerNextDialog<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        buttons = box.standardButtons();
+        box.button(QMessageBox::Ok)->click();
+    });
+    service.ShowMessage("Syntaxerror", "Syntax?");
+    EXPECT_EQ(title, "Syntax?");
+    EXPECT_EQ(text, "Syntaxerror");
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+TEST(WidgetMessageServiceTest, AConfirmationIsYesOrNo) {
+    WidgetMessageService service;
+    for (const bool yes : {true, false}) {
+        AnswerNextDialog<QMessageBox>([yes](QMessageBox& box) {
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            box.button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        EXPECT_EQ(service.Confirm("Really?", "Delete Profile"), yes);
+    }
+}
+
+TEST(WidgetMessageServiceTest, TheSaveDialogAddsTheDefaultExtensionAndOffersItNextTime) {
+    QTemporaryDir dir;
+    WidgetMessageService service;
+    const FileDialogOptions options{"I2C files [*.iic]|*.iic|All files [*.*]|*.*", "iic",
+                                    (dir.path() + "/LOG").toStdString()};
+    QStringList filters;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        static_cast<QDialog&>(dialog).accept(); // the OK button
+    });
+    const auto chosen = service.GetSaveFileName(options);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, (dir.path() + "/LOG.iic").toStdString());
+    EXPECT_EQ(filters, (QStringList{"I2C files [*.iic] (*.iic)", "All files [*.*] (*)"}));
+
+    // Without a preset name the dialog offers the one it showed last.
+    QStringList offered;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+        offered = dialog.selectedFiles();
+        dialog.reject();
+    });
+    EXPECT_FALSE(service.GetSaveFileName({options.filter, "iic", ""}).has_value());
+    EXPECT_EQ(offered, QStringList{dir.path() + "/LOG.iic"});
+}
 
 class TopLevelErrorHandlerTest : public ::testing::Test {
   protected:
