@@ -74,6 +74,23 @@ TEST_F(WindowRunTest, RepeatRewritesItsLinesInPlaceAndCancelEndsItAfterThePass) 
     EXPECT_FALSE(form->Running());
 }
 
+TEST_F(WindowRunTest, CancelAtLineThreeOfTenLetsThePassRunToItsLastLine) {
+    Make();
+    QString commands;
+    for (int i = 0; i < 10; ++i)
+        commands += "s A0 p\n";
+    SetCommands(commands);
+    form->SendAllCB->setChecked(true);
+    pump->onPump = [&](int count) {
+        if (count == 3) Click(form->I2CCancelBtn);
+    };
+    Click(form->SendRepeatBtn);
+    EXPECT_EQ(pump->count, 10);
+    EXPECT_EQ(Received().size(), 10);
+    EXPECT_TRUE(form->SendBtn->isEnabled());
+    EXPECT_TRUE(form->SendRepeatBtn->isEnabled());
+}
+
 TEST_F(WindowRunTest, EscCancelsARepeatRunAndEnterDuringTheRunStartsNoSecondOne) {
     Make();
     SetCommands("s A0 p\ns 40 p\n");
