@@ -10,8 +10,7 @@ AddressType AddressTypeFromIndex(std::int32_t index) {
     return AddressType::None;
 }
 
-std::optional<BusLocation> LocateByte(std::uint8_t deviceAdr, AddressType type,
-                                      std::int32_t adr) {
+std::optional<BusLocation> LocateByte(std::uint8_t deviceAdr, AddressType type, std::int32_t adr) {
     // The sums wrap in 8 bits on purpose: the device address is one byte on the bus.
     switch (type) {
     case AddressType::Bits8:

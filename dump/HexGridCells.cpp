@@ -15,7 +15,9 @@ int HexDigits(std::int32_t v) {
     return n == 0 ? 1 : n;
 }
 
-char PrintableChar(std::uint8_t b) { return b < 0x20 ? '.' : static_cast<char>(b); }
+char PrintableChar(std::uint8_t b) {
+    return b < 0x20 ? '.' : static_cast<char>(b);
+}
 
 bool IsHexText(std::u16string_view s) {
     return std::all_of(s.begin(), s.end(), [](char16_t c) {
@@ -89,8 +91,9 @@ std::string HexGridCells::CellText(int col, int row) const {
     }
     if (col == 0) {
         // Row addresses wrap in 32 bits, as the address column does not look at the range.
-        const auto first = static_cast<std::uint32_t>(startAdr_) +
-                           static_cast<std::uint32_t>(row - 1) * static_cast<std::uint32_t>(colCount_);
+        const auto first =
+            static_cast<std::uint32_t>(startAdr_) +
+            static_cast<std::uint32_t>(row - 1) * static_cast<std::uint32_t>(colCount_);
         return FormatRowAdr(static_cast<std::int32_t>(first));
     }
     if (!OnGetHexValue) return {};
@@ -161,8 +164,7 @@ GridLayout HexGridCells::Layout(bool autoSizeCells, bool autoSizeForm, const Gri
     if (autoSizeForm) {
         const int n = colCount_;
         layout.formClientWidth = layout.addressColWidth + n * layout.defaultColWidth +
-                                 layout.textColWidth + (n + 3) * m.gridLineWidth +
-                                 m.scrollBarWidth;
+                                 layout.textColWidth + (n + 3) * m.gridLineWidth + m.scrollBarWidth;
     }
     return layout;
 }

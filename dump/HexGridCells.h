@@ -38,8 +38,8 @@ std::string UpperHex(std::uint32_t value, int digits);
 
 /// Widths and heights of the grid's layout, in pixels.
 struct GridMetrics {
-    int charWidth = 0;     ///< width of "D" in the grid's font
-    int textHeight = 0;    ///< height of "DD" in the grid's font
+    int charWidth = 0;  ///< width of "D" in the grid's font
+    int textHeight = 0; ///< height of "DD" in the grid's font
     int gridLineWidth = 1;
     int scrollBarWidth = 0;
 };
@@ -56,7 +56,7 @@ struct GridLayout {
 };
 
 class HexGridCells {
-public:
+  public:
     std::int16_t HexColCount() const { return colCount_; }
     /// Counts below 1 are refused (the value stays): the arithmetic divides by it.
     bool SetHexColCount(std::int16_t value);
@@ -94,7 +94,7 @@ public:
 
     GridLayout Layout(bool autoSizeCells, bool autoSizeForm, const GridMetrics& m) const;
 
-private:
+  private:
     std::uint8_t AskByte(std::int32_t adr) const;
 
     std::int16_t colCount_ = 16;

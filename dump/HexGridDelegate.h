@@ -11,7 +11,7 @@ class THexGrid;
 class HexGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
-public:
+  public:
     explicit HexGridDelegate(THexGrid& grid);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -24,7 +24,7 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
-private:
+  private:
     THexGrid& grid_;
 };
 

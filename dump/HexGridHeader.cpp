@@ -18,8 +18,8 @@ void HexGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
     painter->setPen(palette().color(QPalette::Mid));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                 : QString();
+    const QString text =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     if (!text.isEmpty()) {
         painter->setPen(palette().color(QPalette::ButtonText));
         painter->setFont(font());

@@ -9,10 +9,10 @@ namespace kestrin::dump {
 class HexGridHeader final : public QHeaderView {
     Q_OBJECT
 
-public:
+  public:
     HexGridHeader(Qt::Orientation orientation, QWidget* parent);
 
-protected:
+  protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 

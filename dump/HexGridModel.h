@@ -13,7 +13,7 @@ class THexGrid;
 class HexGridModel final : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     explicit HexGridModel(THexGrid& grid);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -26,7 +26,7 @@ public:
     /// Grows or shrinks to the grid's row and column count, keeping the cells that stay.
     void SetShape(int gridRows, int gridCols);
 
-private:
+  private:
     THexGrid& grid_;
     int rows_ = 0;
     int cols_ = 0;

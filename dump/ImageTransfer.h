@@ -11,7 +11,7 @@ namespace kestrin::dump {
 
 /// A file that could not be opened, read or written; the text names the file.
 class ImageFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

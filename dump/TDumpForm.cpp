@@ -28,7 +28,7 @@ namespace kestrin::dump {
 /// One transfer: the hourglass, and the grid held so that window messages served by the driver
 /// cannot start a second transfer inside this one. Both end however the transfer ends.
 class TDumpForm::TransferScope {
-public:
+  public:
     explicit TransferScope(TDumpForm& form) : form_(form) {
         form_.inTransfer_ = true;
         form_.HexGrid1->SetHeld(true);
@@ -40,7 +40,7 @@ public:
     TransferScope(const TransferScope&) = delete;
     TransferScope& operator=(const TransferScope&) = delete;
 
-private:
+  private:
     TDumpForm& form_;
     platform::WaitCursor cursor_;
 };
@@ -50,7 +50,7 @@ namespace {
 /// A long load or save, byte by byte, with the count and a Cancel button. The dialog is
 /// application-modal, so nothing else can start a transfer while it runs.
 class ByteProgress {
-public:
+  public:
     ByteProgress(QWidget* parent, const QString& verb, std::int32_t total)
         : dialog_(QString(), QObject::tr("Cancel"), 0, total, parent), verb_(verb), total_(total) {
         dialog_.setWindowTitle(QString::fromLatin1(kDumpCaption).trimmed());
@@ -68,7 +68,7 @@ public:
         return !dialog_.wasCanceled();
     }
 
-private:
+  private:
     void Label(std::int32_t done) {
         dialog_.setLabelText(QStringLiteral("%1 byte %2 of %3").arg(verb_).arg(done).arg(total_));
     }
@@ -87,8 +87,7 @@ platform::FileDialogOptions ImageDialog(const char* title) {
 
 } // namespace
 
-TDumpForm::TDumpForm(DumpFormServices services, std::filesystem::path settingsFile,
-                     QWidget* parent)
+TDumpForm::TDumpForm(DumpFormServices services, std::filesystem::path settingsFile, QWidget* parent)
     : QMainWindow(parent), services_(services), settingsFile_(std::move(settingsFile)) {
     BuildControls();
     FormCreate();
@@ -169,10 +168,9 @@ void TDumpForm::BuildControls() {
     HexGrid1->SetAutoSizeCells(true);
     HexGrid1->SetAutoSizeForm(true);
     HexGrid1->SetAdr(0);
-    HexGrid1->SetOnGetHexValue(
-        [this](THexGrid* sender, std::int32_t adr, std::uint8_t& value) {
-            HexGrid1GetHexValue(sender, adr, value);
-        });
+    HexGrid1->SetOnGetHexValue([this](THexGrid* sender, std::int32_t adr, std::uint8_t& value) {
+        HexGrid1GetHexValue(sender, adr, value);
+    });
     HexGrid1->SetOnSetHexValue([this](THexGrid* sender, std::int32_t adr, std::uint8_t value) {
         HexGrid1SetHexValue(sender, adr, value);
     });
@@ -211,7 +209,9 @@ void TDumpForm::ShowWith(bus::TPI2C* i2c) {
     activateWindow();
 }
 
-int TDumpForm::TypeIndex() const { return typeButtons_->checkedId(); }
+int TDumpForm::TypeIndex() const {
+    return typeButtons_->checkedId();
+}
 
 void TDumpForm::SetTypeIndex(int index) {
     if (index >= 1) {
@@ -227,7 +227,9 @@ void TDumpForm::SetTypeIndex(int index) {
     }
 }
 
-void TDumpForm::ReadBtnClick() { ReadDump(); }
+void TDumpForm::ReadBtnClick() {
+    ReadDump();
+}
 
 void TDumpForm::ReadDump() {
     const auto size = ParseDumpSize(SizeEdit->text().toStdString());
@@ -330,6 +332,8 @@ void TDumpForm::Save1Click() {
         [&progress](std::int32_t done) { return progress.Step(done); });
 }
 
-void TDumpForm::Exit1Click() { close(); }
+void TDumpForm::Exit1Click() {
+    close();
+}
 
 } // namespace kestrin::dump

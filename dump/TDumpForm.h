@@ -38,7 +38,7 @@ struct DumpFormServices {
 class TDumpForm : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     /// Created hidden; reads its [Hexdump] settings from `settingsFile`.
     TDumpForm(DumpFormServices services, std::filesystem::path settingsFile,
               QWidget* parent = nullptr);
@@ -79,7 +79,7 @@ public:
     QAction* Save1 = nullptr;
     QAction* Exit1 = nullptr;
 
-private:
+  private:
     class TransferScope;
 
     void FormCreate();

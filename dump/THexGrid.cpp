@@ -97,7 +97,9 @@ void THexGrid::SetOnSetHexValue(TSetHexEvent handler) {
     }
 }
 
-std::int32_t THexGrid::GetAdr() const { return cells_.CellToAdr(Col(), Row()); }
+std::int32_t THexGrid::GetAdr() const {
+    return cells_.CellToAdr(Col(), Row());
+}
 
 void THexGrid::SetAdr(std::int32_t value) {
     if (!cells_.InRange(value)) return;
@@ -138,7 +140,9 @@ int THexGrid::ColWidth(int col) const {
     return horizontalHeader()->sectionSize(col - 1) - kGridLine;
 }
 
-int THexGrid::RowHeight() const { return verticalHeader()->defaultSectionSize() - kGridLine; }
+int THexGrid::RowHeight() const {
+    return verticalHeader()->defaultSectionSize() - kGridLine;
+}
 
 void THexGrid::SetEditText(int col, int row, const QString& text) {
     if (held_) {
@@ -178,12 +182,14 @@ void THexGrid::UpdateLayout() {
         QHeaderView* top = horizontalHeader();
         QHeaderView* left = verticalHeader();
         top->setDefaultSectionSize(layout.defaultColWidth + kGridLine);
-        for (int i = 0; i < top->count(); ++i) top->resizeSection(i, layout.defaultColWidth + kGridLine);
+        for (int i = 0; i < top->count(); ++i)
+            top->resizeSection(i, layout.defaultColWidth + kGridLine);
         top->resizeSection(cells_.TextCol() - 1, layout.textColWidth + kGridLine);
         top->setFixedHeight(layout.rowHeight + kGridLine);
         left->setFixedWidth(layout.addressColWidth + kGridLine);
         left->setDefaultSectionSize(layout.rowHeight + kGridLine);
-        for (int i = 0; i < left->count(); ++i) left->resizeSection(i, layout.rowHeight + kGridLine);
+        for (int i = 0; i < left->count(); ++i)
+            left->resizeSection(i, layout.rowHeight + kGridLine);
         if (layout.formClientWidth) {
             QWidget* form = window();
             if (form != this) {
@@ -209,7 +215,8 @@ void THexGrid::SetHeld(bool held) {
     }
     if (!pendingCommits_.empty() && !replayQueued_) {
         replayQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { ReplayCommits(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ReplayCommits(); }, Qt::QueuedConnection);
     }
 }
 

@@ -24,7 +24,7 @@ using TSetHexEvent = std::function<void(THexGrid* sender, std::int32_t aAdr, std
 class THexGrid : public QTableView {
     Q_OBJECT
 
-public:
+  public:
     explicit THexGrid(QWidget* owner = nullptr);
     ~THexGrid() override;
 
@@ -79,11 +79,11 @@ public:
     void SetHeld(bool held);
     bool Held() const { return held_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void ApplyShape(int cols, int rows);
     void ReplayCommits();
 

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 using namespace kestrin;
 
 class NoPump final : public platform::MessagePump {
-public:
+  public:
     void ProcessPendingMessages() override {}
 };
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
         b = static_cast<std::uint8_t>(seed >> 16);
     }
     std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
 
     constexpr std::uint8_t kDevice = 0xAE;
     const auto loadStart = Clock::now();

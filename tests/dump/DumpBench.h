@@ -16,12 +16,12 @@
 namespace kestrin::testing {
 
 class SteppingBenchClock final : public sim::BenchClock {
-public:
+  public:
     explicit SteppingBenchClock(std::int64_t stepNs) : step_(stepNs) {}
     std::int64_t NowNs() override { return now_ += step_; }
     std::int64_t Now() const { return now_; }
 
-private:
+  private:
     std::int64_t step_;
     std::int64_t now_ = 0;
 };
@@ -35,7 +35,8 @@ struct DumpBench {
                        std::int64_t stepNs = 10'000)
         : clock(stepNs), pollTicks(clock) {
         bench = std::make_unique<sim::Bench>(std::move(config), &clock);
-        driver = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*bench, driverTicks, beeper, pump});
+        driver =
+            std::make_unique<bus::TPI2C>(bus::TPI2CServices{*bench, driverTicks, beeper, pump});
         driver->SetSignalMap(platform::kPhilipsStandardMap);
         driver->SetDelayCount(0);
         driver->SetErrorLabel(&label);
@@ -74,7 +75,8 @@ inline sim::BenchConfig BenchWith24C16() {
 /// Counts occurrences of `what` in `text`.
 inline int Count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 

@@ -27,11 +27,14 @@ using testing::Count;
 using testing::DumpBench;
 using testing::kCheck;
 
-std::string Hex2(int v) { return UpperHex(static_cast<std::uint32_t>(v), 2); }
+std::string Hex2(int v) {
+    return UpperHex(static_cast<std::uint32_t>(v), 2);
+}
 
 class DumpWindow : public ::testing::Test {
-protected:
-    explicit DumpWindow(sim::BenchConfig config = sim::DefaultBenchConfig()) : rig(std::move(config)) {}
+  protected:
+    explicit DumpWindow(sim::BenchConfig config = sim::DefaultBenchConfig())
+        : rig(std::move(config)) {}
 
     void SetUp() override { Open(); }
     void Open() {
@@ -70,7 +73,8 @@ protected:
     }
     /// The single-byte writes in a wire text, in order: (device, word address, value).
     static std::vector<std::string> Writes(const std::string& wire) {
-        static const std::regex write("S ([0-9A-F][02468ACE])\\+ ([0-9A-F]{2})\\+ ([0-9A-F]{2})\\+ P");
+        static const std::regex write(
+            "S ([0-9A-F][02468ACE])\\+ ([0-9A-F]{2})\\+ ([0-9A-F]{2})\\+ P");
         std::vector<std::string> found;
         for (auto it = std::sregex_iterator(wire.begin(), wire.end(), write);
              it != std::sregex_iterator(); ++it) {
@@ -131,15 +135,13 @@ TEST_P(StoredType, SelectsWithinMinusOneToOne) {
     EXPECT_EQ(platform::IniFile(IniPath()).ReadInteger("Hexdump", "Type", 99), GetParam().index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, StoredType,
-                         ::testing::Values(StoredCase{"Eight", "0", 0},
-                                           StoredCase{"Sixteen", "1", 1},
-                                           StoredCase{"LargerIsSixteen", "5", 1},
-                                           StoredCase{"MinusOneIsNone", "-1", -1},
-                                           StoredCase{"BelowIsNone", "-3", -1},
-                                           StoredCase{"UnreadableIsEight", "x1", 0},
-                                           StoredCase{"HexIsRead", "$1", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredType,
+    ::testing::Values(StoredCase{"Eight", "0", 0}, StoredCase{"Sixteen", "1", 1},
+                      StoredCase{"LargerIsSixteen", "5", 1}, StoredCase{"MinusOneIsNone", "-1", -1},
+                      StoredCase{"BelowIsNone", "-3", -1}, StoredCase{"UnreadableIsEight", "x1", 0},
+                      StoredCase{"HexIsRead", "$1", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DumpWindow, NoTypeSelectedShowsFFWithoutTransfers) {
     rig.Eeprom(0xA0).MutableMemory()[0] = 0x12;
@@ -151,13 +153,15 @@ TEST_F(DumpWindow, NoTypeSelectedShowsFFWithoutTransfers) {
 
 TEST_F(DumpWindow, Read256ShowsThe24C02RowByRow) {
     auto memory = rig.Eeprom(0xA0).MutableMemory();
-    for (int i = 0; i < 256; ++i) memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (int i = 0; i < 256; ++i)
+        memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 3);
     Read("256", "A0", 0);
     EXPECT_EQ(form->DumpSize(), 256);
     EXPECT_EQ(form->DeviceAdr(), 0xA0);
     const THexGrid& grid = *form->HexGrid1;
     EXPECT_EQ(grid.RowCount(), 17);
-    for (int row = 1; row <= 16; ++row) EXPECT_EQ(grid.CellText(0, row), Hex2((row - 1) * 16));
+    for (int row = 1; row <= 16; ++row)
+        EXPECT_EQ(grid.CellText(0, row), Hex2((row - 1) * 16));
     for (int adr : {0x00, 0x0F, 0x10, 0x7F, 0xF0, 0xFF}) {
         EXPECT_EQ(Cell(adr), Hex2(memory[static_cast<std::size_t>(adr)])) << adr;
         EXPECT_EQ(rig.Wire(), kCheck + "S A0+ " + Hex2(adr) + "+ Sr A1+ " +
@@ -180,23 +184,26 @@ TEST_F(DumpWindow, ASizeThatIsNoLongerShownKeepsTheDeviceState) {
 }
 
 class DumpWindow24C16 : public DumpWindow {
-protected:
+  protected:
     DumpWindow24C16() : DumpWindow(testing::BenchWith24C16()) {}
 };
 
 TEST_F(DumpWindow24C16, BlocksOfA2048ByteReadGoToTheirDeviceAddresses) {
     auto memory = rig.Eeprom(0xA0).MutableMemory();
-    for (int i = 0; i < 2048; ++i) memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i >> 3);
+    for (int i = 0; i < 2048; ++i)
+        memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i >> 3);
     Read("2048", "A0", 0);
     EXPECT_EQ(form->HexGrid1->RowCount(), 129);
     EXPECT_EQ(form->HexGrid1->CellText(0, 1), "000");
     EXPECT_EQ(form->HexGrid1->CellText(0, 128), "7F0");
-    for (int adr = 0x100; adr <= 0x1FF; ++adr) ASSERT_EQ(Cell(adr), Hex2(adr >> 3)) << adr;
+    for (int adr = 0x100; adr <= 0x1FF; ++adr)
+        ASSERT_EQ(Cell(adr), Hex2(adr >> 3)) << adr;
     std::string wire = rig.Wire();
     EXPECT_EQ(Count(wire, "S A2+ "), 256);
     EXPECT_EQ(Count(wire, "S A2+ FF+ Sr A3+"), 1);
     EXPECT_EQ(Count(wire, "S A"), 256);
-    for (int adr = 0x700; adr <= 0x7FF; ++adr) ASSERT_EQ(Cell(adr), Hex2(adr >> 3)) << adr;
+    for (int adr = 0x700; adr <= 0x7FF; ++adr)
+        ASSERT_EQ(Cell(adr), Hex2(adr >> 3)) << adr;
     wire = rig.Wire();
     EXPECT_EQ(Count(wire, "S AE+ "), 256);
     EXPECT_EQ(Count(wire, "S A"), 256);
@@ -237,7 +244,8 @@ TEST_F(DumpWindow, TypingWritesEachKeystrokeWithPollingAfterEach) {
 
 TEST_F(DumpWindow, LoadOfATenByteFileWritesAddressesZeroToNine) {
     Read("128", "A0", 0);
-    const std::vector<std::uint8_t> image{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9};
+    const std::vector<std::uint8_t> image{0x10, 0x21, 0x32, 0x43, 0x54,
+                                          0x65, 0x76, 0x87, 0x98, 0xA9};
     messages.fileAnswers.push_back(WriteFile("ten.bin", image).string());
     form->SizeEdit->setText("64"); // the limit is the size of the last Read, not this text
     form->Load1->trigger();
@@ -246,7 +254,8 @@ TEST_F(DumpWindow, LoadOfATenByteFileWritesAddressesZeroToNine) {
     EXPECT_EQ(messages.openDialogs[0].defaultExtension, "bin");
     EXPECT_EQ(messages.openDialogs[0].title, "Open binary file");
     std::vector<std::string> expected;
-    for (int i = 0; i < 10; ++i) expected.push_back("A0 " + Hex2(i) + " " + Hex2(image[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 10; ++i)
+        expected.push_back("A0 " + Hex2(i) + " " + Hex2(image[static_cast<std::size_t>(i)]));
     EXPECT_EQ(Writes(rig.Wire()), expected);
     const auto memory = rig.Eeprom(0xA0).Memory();
     EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
@@ -259,7 +268,8 @@ TEST_F(DumpWindow, LoadOfATenByteFileWritesAddressesZeroToNine) {
 
 TEST_F(DumpWindow, LoadWritesNoMoreThanTheSize) {
     Read("16", "A0", 0);
-    messages.fileAnswers.push_back(WriteFile("big.bin", std::vector<std::uint8_t>(40, 0x77)).string());
+    messages.fileAnswers.push_back(
+        WriteFile("big.bin", std::vector<std::uint8_t>(40, 0x77)).string());
     form->Load1Click();
     EXPECT_EQ(Writes(rig.Wire()).size(), 16u);
     EXPECT_EQ(rig.Eeprom(0xA0).Memory()[15], 0x77);
@@ -269,7 +279,8 @@ TEST_F(DumpWindow, LoadWritesNoMoreThanTheSize) {
 TEST_F(DumpWindow, CancelledLoadKeepsWhatWasWritten) {
     Read("256", "A0", 0);
     std::vector<std::uint8_t> image(256);
-    for (int i = 0; i < 256; ++i) image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     messages.fileAnswers.push_back(WriteFile("cancel.bin", image).string());
     QString label;
     QTimer::singleShot(0, form.get(), [&] {
@@ -313,7 +324,8 @@ TEST_F(DumpWindow, SaveBeforeAnyReadGivesFFWithoutBusTraffic) {
 
 TEST_F(DumpWindow, SaveReadsTheDeviceOfTheLastRead) {
     auto memory = rig.Eeprom(0xA0).MutableMemory();
-    for (int i = 0; i < 32; ++i) memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0xC0 + i);
+    for (int i = 0; i < 32; ++i)
+        memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0xC0 + i);
     Read("16", "A0", 0);
     form->AdrEdit->setText("AE"); // not looked at by Save
     form->SizeEdit->setText("32");
@@ -362,19 +374,19 @@ TEST_P(ReadTexts, RefuseWithTheMessageOrTakeTheValue) {
     EXPECT_EQ(form->DeviceAdr(), c.deviceAdr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ReadTexts,
-    ::testing::Values(BadCase{"AdrTrailingBlank", "32", "A0 ", true, 32, 0xA0},
-                      BadCase{"AdrNotHex", "32", "G0", true, 32, 0xA0},
-                      BadCase{"SizeTrailingLetter", "12x", "AE", true, 16, 0xA0},
-                      BadCase{"SizeEmpty", "", "AE", true, 16, 0xA0},
-                      BadCase{"SizeZero", "0", "AE", true, 16, 0xA0},
-                      BadCase{"SizeNegative", "-5", "AE", true, 16, 0xA0},
-                      BadCase{"SizeTooLarge", "32768", "AE", true, 16, 0xA0},
-                      BadCase{"AdrEmptyIsZero", "32", "", false, 32, 0x00},
-                      BadCase{"AdrFFIsNoDevice", "32", "FF", false, 32, 0xFF},
-                      BadCase{"SizeInHex", "$20", "ae", false, 32, 0xAE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, ReadTexts,
+                         ::testing::Values(BadCase{"AdrTrailingBlank", "32", "A0 ", true, 32, 0xA0},
+                                           BadCase{"AdrNotHex", "32", "G0", true, 32, 0xA0},
+                                           BadCase{"SizeTrailingLetter", "12x", "AE", true, 16,
+                                                   0xA0},
+                                           BadCase{"SizeEmpty", "", "AE", true, 16, 0xA0},
+                                           BadCase{"SizeZero", "0", "AE", true, 16, 0xA0},
+                                           BadCase{"SizeNegative", "-5", "AE", true, 16, 0xA0},
+                                           BadCase{"SizeTooLarge", "32768", "AE", true, 16, 0xA0},
+                                           BadCase{"AdrEmptyIsZero", "32", "", false, 32, 0x00},
+                                           BadCase{"AdrFFIsNoDevice", "32", "FF", false, 32, 0xFF},
+                                           BadCase{"SizeInHex", "$20", "ae", false, 32, 0xAE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DumpWindow, ExitHidesAndKeepsTheState) {
     Read("64", "A0", 0);
@@ -399,7 +411,7 @@ sim::BenchConfig BenchWithStretcher() {
 }
 
 class DumpWindowStretched : public DumpWindow {
-protected:
+  protected:
     DumpWindowStretched() : DumpWindow(BenchWithStretcher()) {}
 };
 
@@ -410,7 +422,7 @@ TEST_F(DumpWindowStretched, NoTransferStartsInsideAWaitingOne) {
     rig.pump.onPump = [&] {
         ++pumps;
         const auto before = rig.bench->LineChangeCount();
-        (void)form->HexGrid1->grab();           // a paint while the read waits
+        (void)form->HexGrid1->grab();            // a paint while the read waits
         form->HexGrid1->SetEditText(2, 1, "5A"); // and a keystroke
         changesDuringPumps += rig.bench->LineChangeCount() - before;
     };

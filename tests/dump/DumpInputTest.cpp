@@ -40,18 +40,19 @@ TEST_P(AdrText, ReadsHexDigitsOnly) {
     EXPECT_EQ(ParseDeviceAdr(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AdrText,
-    ::testing::Values(InputCase{"A0", "A0", 0xA0}, InputCase{"LowerCase", "ae", 0xAE},
-                      InputCase{"EmptyIsZero", "", 0}, InputCase{"NoDevice", "FF", 0xFF},
-                      InputCase{"Low16BitsKept", "1234A0", 0x34A0},
-                      InputCase{"TrailingBlank", "A0 ", std::nullopt},
-                      InputCase{"LeadingBlank", " A0", std::nullopt},
-                      InputCase{"NotHex", "G0", std::nullopt},
-                      InputCase{"DollarTwice", "$A0", std::nullopt},
-                      InputCase{"Sign", "-1", std::nullopt},
-                      InputCase{"TooLong", "123456789", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, AdrText,
+                         ::testing::Values(InputCase{"A0", "A0", 0xA0},
+                                           InputCase{"LowerCase", "ae", 0xAE},
+                                           InputCase{"EmptyIsZero", "", 0},
+                                           InputCase{"NoDevice", "FF", 0xFF},
+                                           InputCase{"Low16BitsKept", "1234A0", 0x34A0},
+                                           InputCase{"TrailingBlank", "A0 ", std::nullopt},
+                                           InputCase{"LeadingBlank", " A0", std::nullopt},
+                                           InputCase{"NotHex", "G0", std::nullopt},
+                                           InputCase{"DollarTwice", "$A0", std::nullopt},
+                                           InputCase{"Sign", "-1", std::nullopt},
+                                           InputCase{"TooLong", "123456789", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrin::dump

@@ -56,7 +56,7 @@ TEST(AddressTypeIndex, KeepsWithinMinusOneToOne) {
 }
 
 class EepromOnBench : public ::testing::Test {
-protected:
+  protected:
     DumpBench rig;
 };
 
@@ -118,8 +118,8 @@ TEST_F(EepromOnBench, NoTypeStillPolls) {
 TEST_F(EepromOnBench, PollingHoldsAcrossTheSignedTurnOfTheTickCounter) {
     // The deadline lies past 0x7FFFFFFF: compared as plain signed values it would look long
     // gone at once, and a write would be followed by one probe only.
-    testing::ScriptedTicks ticks({0x7FFFFF00u, 0x7FFFFF00u + 100, 0x7FFFFF00u + 499,
-                                  0x7FFFFF00u + 500, 0x7FFFFF00u + 501});
+    testing::ScriptedTicks ticks(
+        {0x7FFFFF00u, 0x7FFFFF00u + 100, 0x7FFFFF00u + 499, 0x7FFFFF00u + 500, 0x7FFFFF00u + 501});
     EXPECT_FALSE(PollAcknowledge(*rig.driver, ticks, 0x50));
     EXPECT_EQ(Count(rig.Wire(), "S 50- P"), 4);
 }

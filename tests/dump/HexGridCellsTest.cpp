@@ -70,25 +70,59 @@ TEST_P(RangeTexts, ShowsRowsAddressesBytesAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sixteen, RangeTexts,
-    ::testing::Values(
-        RangeCase{"Range0To31", 0, 31, 3,
-                  {{1, 0, "00"}, {2, 0, "01"}, {16, 0, "0F"}, {0, 0, ""}, {17, 0, ""},
-                   {0, 1, "00"}, {0, 2, "10"}, {1, 1, "00"}, {16, 2, "1F"},
-                   {17, 1, "..............."
-                           "."},
-                   {17, 2, "................"}}},
-        RangeCase{"Range0To255", 0, 255, 17,
-                  {{0, 1, "00"}, {0, 16, "F0"}, {1, 16, "F0"}, {16, 16, "FF"},
-                   {17, 3, " !\"#$%&'()*+,-./"}, {17, 5, "@ABCDEFGHIJKLMNO"}}},
-        RangeCase{"Range0To2047", 0, 2047, 129,
-                  {{0, 1, "000"}, {0, 2, "010"}, {0, 128, "7F0"}, {16, 128, "FF"}}},
-        RangeCase{"Range0To0", 0, 0, 2,
-                  {{0, 1, "0"}, {1, 1, "00"}, {2, 1, ""}, {16, 1, ""}, {17, 1, "."}}},
-        RangeCase{"RangeEndsInsideRow", 0x40, 0x54, 3,
-                  {{0, 1, "40"}, {0, 2, "50"}, {5, 2, "54"}, {6, 2, ""}, {16, 2, ""},
-                   {17, 1, "@ABCDEFGHIJKLMNO"}, {17, 2, "PQRST"}}},
-        RangeCase{"EmptyRangeKeepsRowsAndShowsNoBytes", 0, -1, -1,
-                  {{0, 1, "00000000"}, {0, 2, "00000010"}, {1, 1, ""}, {17, 1, ""}}}),
+    ::testing::Values(RangeCase{"Range0To31",
+                                0,
+                                31,
+                                3,
+                                {{1, 0, "00"},
+                                 {2, 0, "01"},
+                                 {16, 0, "0F"},
+                                 {0, 0, ""},
+                                 {17, 0, ""},
+                                 {0, 1, "00"},
+                                 {0, 2, "10"},
+                                 {1, 1, "00"},
+                                 {16, 2, "1F"},
+                                 {17, 1,
+                                  "..............."
+                                  "."},
+                                 {17, 2, "................"}}},
+                      RangeCase{"Range0To255",
+                                0,
+                                255,
+                                17,
+                                {{0, 1, "00"},
+                                 {0, 16, "F0"},
+                                 {1, 16, "F0"},
+                                 {16, 16, "FF"},
+                                 {17, 3, " !\"#$%&'()*+,-./"},
+                                 {17, 5, "@ABCDEFGHIJKLMNO"}}},
+                      RangeCase{"Range0To2047",
+                                0,
+                                2047,
+                                129,
+                                {{0, 1, "000"}, {0, 2, "010"}, {0, 128, "7F0"}, {16, 128, "FF"}}},
+                      RangeCase{"Range0To0",
+                                0,
+                                0,
+                                2,
+                                {{0, 1, "0"}, {1, 1, "00"}, {2, 1, ""}, {16, 1, ""}, {17, 1, "."}}},
+                      RangeCase{"RangeEndsInsideRow",
+                                0x40,
+                                0x54,
+                                3,
+                                {{0, 1, "40"},
+                                 {0, 2, "50"},
+                                 {5, 2, "54"},
+                                 {6, 2, ""},
+                                 {16, 2, ""},
+                                 {17, 1, "@ABCDEFGHIJKLMNO"},
+                                 {17, 2, "PQRST"}}},
+                      RangeCase{"EmptyRangeKeepsRowsAndShowsNoBytes",
+                                0,
+                                -1,
+                                -1,
+                                {{0, 1, "00000000"}, {0, 2, "00000010"}, {1, 1, ""}, {17, 1, ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RangeTexts, WithoutGetEventOnlyHeaderAndAddressesShow) {
@@ -112,13 +146,14 @@ TEST_P(HexDigitsBoundaries, CountsDigits) {
     EXPECT_EQ(HexDigits(GetParam().value), GetParam().digits) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, HexDigitsBoundaries,
-    ::testing::Values(DigitsCase{0, 1}, DigitsCase{15, 1}, DigitsCase{16, 2},
-                      DigitsCase{255, 2}, DigitsCase{256, 3}, DigitsCase{4095, 3},
-                      DigitsCase{4096, 4}, DigitsCase{0xFFFF, 4}, DigitsCase{0x10000, 5},
-                      DigitsCase{0xFFFFFFF, 7}, DigitsCase{0x10000000, 8},
-                      DigitsCase{INT_MAX, 8}, DigitsCase{-1, 8}, DigitsCase{INT_MIN, 8}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, HexDigitsBoundaries,
+                         ::testing::Values(DigitsCase{0, 1}, DigitsCase{15, 1}, DigitsCase{16, 2},
+                                           DigitsCase{255, 2}, DigitsCase{256, 3},
+                                           DigitsCase{4095, 3}, DigitsCase{4096, 4},
+                                           DigitsCase{0xFFFF, 4}, DigitsCase{0x10000, 5},
+                                           DigitsCase{0xFFFFFFF, 7}, DigitsCase{0x10000000, 8},
+                                           DigitsCase{INT_MAX, 8}, DigitsCase{-1, 8},
+                                           DigitsCase{INT_MIN, 8}));
 
 TEST(PrintableChar, ControlCodesBecomeDotsEverythingElseStands) {
     for (int b = 0; b < 256; ++b) {
@@ -214,11 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RowTextCase{"DotOverControlCodeLeavesIt", {0x1F, 0x2E}, 1, u"..", {{1, 0x2E}}},
         RowTextCase{"DotOverDotWritesIt", {0x2E}, 0, u".", {{0, 0x2E}}},
-        RowTextCase{"UnchangedCharactersAreWrittenToo", {'A', 'B', 'C'}, 2, u"AxC",
+        RowTextCase{"UnchangedCharactersAreWrittenToo",
+                    {'A', 'B', 'C'},
+                    2,
+                    u"AxC",
                     {{0, 'A'}, {1, 'x'}, {2, 'C'}}},
         RowTextCase{"PositionsPastTheTextStay", {'A', 'B', 'C'}, 2, u"Z", {{0, 'Z'}}},
-        RowTextCase{"CharactersPastTheRangeAreDropped", {'A', 'B'}, 1, u"WXYZ",
-                    {{0, 'W'}, {1, 'X'}}},
+        RowTextCase{
+            "CharactersPastTheRangeAreDropped", {'A', 'B'}, 1, u"WXYZ", {{0, 'W'}, {1, 'X'}}},
         RowTextCase{"Latin1CodesGoThrough", {'A'}, 0, u"\u00e9", {{0, 0xE9}}},
         RowTextCase{"CharactersNoByteHoldsAreLeft", {'A', 'B'}, 1, u"\u20acQ", {{1, 'Q'}}}),
     [](const auto& info) { return std::string(info.param.name); });

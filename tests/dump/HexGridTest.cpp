@@ -19,7 +19,7 @@ namespace {
 
 /// A grid on a byte store that records every request; byte i holds (i & 0xFF) unless set.
 class GridOnStore : public ::testing::Test {
-protected:
+  protected:
     GridOnStore() {
         grid.resize(800, 600);
         grid.SetOnGetHexValue([this](THexGrid* sender, std::int32_t adr, std::uint8_t& value) {
@@ -65,7 +65,8 @@ TEST_F(GridOnStore, PaintAsksOnlyTheRowsInView) {
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.begin()->first, 0);
     EXPECT_LT(asked.rbegin()->first, 0x200);
-    for (const auto& [adr, times] : asked) EXPECT_EQ(times, 2) << "address " << adr;
+    for (const auto& [adr, times] : asked)
+        EXPECT_EQ(times, 2) << "address " << adr;
 }
 
 TEST_F(GridOnStore, LayoutFollowsTheFont) {
@@ -140,7 +141,8 @@ TEST_F(GridOnStore, TextColumnEditorWritesCharacters) {
     ASSERT_FALSE(writes.empty());
     // "Z" then fifteen dots: the dots over control codes leave those bytes alone.
     EXPECT_EQ(writes.back(), (std::pair<std::int32_t, std::uint8_t>{16, 'Z'}));
-    for (const auto& [adr, value] : writes) EXPECT_EQ(adr, 16);
+    for (const auto& [adr, value] : writes)
+        EXPECT_EQ(adr, 16);
 }
 
 TEST_F(GridOnStore, WithoutGetEventTheEditorOpensEmptyAndCommitsNothing) {
@@ -191,15 +193,15 @@ TEST_P(CurrentCell, AdrMovesOnlyWithinTheRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, CurrentCell,
-    ::testing::Values(AdrCase{"First", 0, 255, 0, 1, 1}, AdrCase{"Last", 0, 255, 255, 16, 16},
-                      AdrCase{"Middle", 0, 255, 0x47, 8, 5},
-                      AdrCase{"PastTheEnd", 0, 255, 256, 3, 2},
-                      AdrCase{"Negative", 0, 255, -1, 3, 2},
-                      AdrCase{"BeforeAShiftedStart", 0x100, 0x1FF, 0xFF, 3, 2},
-                      AdrCase{"InAShiftedRange", 0x100, 0x1FF, 0x111, 2, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Addresses, CurrentCell,
+                         ::testing::Values(AdrCase{"First", 0, 255, 0, 1, 1},
+                                           AdrCase{"Last", 0, 255, 255, 16, 16},
+                                           AdrCase{"Middle", 0, 255, 0x47, 8, 5},
+                                           AdrCase{"PastTheEnd", 0, 255, 256, 3, 2},
+                                           AdrCase{"Negative", 0, 255, -1, 3, 2},
+                                           AdrCase{"BeforeAShiftedStart", 0x100, 0x1FF, 0xFF, 3, 2},
+                                           AdrCase{"InAShiftedRange", 0x100, 0x1FF, 0x111, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridOnStore, HeldGridPutsOffPaintsAndCommits) {
     Paint();

@@ -12,7 +12,7 @@ namespace kestrin::dump {
 namespace {
 
 class ImageFiles : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Path(const char* name) const {
         return std::filesystem::path(dir.path().toStdString()) / name;
     }
@@ -83,10 +83,11 @@ TEST_F(ImageFiles, MissingFileIsAnErrorNamingIt) {
 TEST_F(ImageFiles, SaveWritesEveryByteInOrderAndEmptiesAnOldFile) {
     const auto file = Write("save.bin", std::vector<std::uint8_t>(100, 0xEE));
     std::vector<std::int32_t> asked;
-    EXPECT_EQ(SaveImage(file, 5, [&](std::int32_t adr) {
-                  asked.push_back(adr);
-                  return static_cast<std::uint8_t>(0x10 + adr);
-              }),
+    EXPECT_EQ(SaveImage(file, 5,
+                        [&](std::int32_t adr) {
+                            asked.push_back(adr);
+                            return static_cast<std::uint8_t>(0x10 + adr);
+                        }),
               5);
     EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(Read(file), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
