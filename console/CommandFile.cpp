@@ -1,5 +1,7 @@
 #include "console/CommandFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -51,15 +53,10 @@ std::vector<std::string> LoadCommandFile(const std::filesystem::path& path) {
 }
 
 void SaveCommandFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw std::runtime_error("Cannot create file " + path.string() + ": " +
-                                 std::strerror(errno));
+    // Replaced whole, so a full disk never leaves half a command file.
+    if (const auto failure = platform::WriteFileAtomically(path, FormatCommandText(lines))) {
+        throw std::runtime_error("Cannot write file " + path.string() + ": " + *failure);
     }
-    const std::string text = FormatCommandText(lines);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write file " + path.string());
 }
 
 } // namespace kestrin::console

@@ -1,8 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Conversion.h"
 
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,23 +124,14 @@ void IniFile::StoreLines(const std::vector<std::string>& lines) {
         throw SettingsFileError("Cannot write the settings file " + path_.string() +
                                 ": the file is read-only");
     }
-    QSaveFile file(name);
-    // Unbuffered, so that a short write (a full disk) shows in write()'s count; a buffered
-    // one would only fail while closing, which commit() does not notice before renaming.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw SettingsFileError("Cannot write the settings file " + path_.string() + ": " +
-                                file.errorString().toStdString());
-    }
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
+    if (const auto failure = WriteFileAtomically(path_, text)) {
         throw SettingsFileError("Cannot write the settings file " + path_.string() + ": " +
-                                file.errorString().toStdString());
+                                *failure);
     }
 }
 
