@@ -115,7 +115,6 @@ std::vector<std::string> IniFile::LoadLines() const {
 }
 
 void IniFile::StoreLines(const std::vector<std::string>& lines) {
-    const QString name = QString::fromStdString(path_.string());
     // Renaming over a read-only file would succeed, so its protection is honoured here; the
     // mode bits count too, since root passes every access check.
     struct stat info {};
