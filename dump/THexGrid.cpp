@@ -69,10 +69,35 @@ void THexGrid::SetAutoSizeCells(bool value) {
 }
 
 void THexGrid::SetAutoSizeForm(bool value) {
-    // The window's layout places the grid; it stands where a top-aligned control would.
     if (value == autoSizeForm_) return;
     autoSizeForm_ = value;
+    // The window is sized to the grid's width, so the grid must span the window.
+    if (autoSizeForm_ && align_ == TAlign::alNone) SetAlign(TAlign::alTop);
     RequestLayout();
+}
+
+void THexGrid::SetAlign(TAlign value) {
+    if (value == align_) return;
+    align_ = value;
+    if (QWidget* parent = parentWidget()) {
+        if (align_ == TAlign::alNone) {
+            parent->removeEventFilter(this);
+        } else {
+            parent->installEventFilter(this);
+        }
+    }
+    ApplyAlign();
+}
+
+void THexGrid::ApplyAlign() {
+    QWidget* parent = parentWidget();
+    if (align_ != TAlign::alTop || !parent || parent->layout()) return;
+    setGeometry(0, 0, parent->width(), height());
+}
+
+bool THexGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) ApplyAlign();
+    return QTableView::eventFilter(watched, event);
 }
 
 void THexGrid::SetOnGetHexValue(TGetHexEvent handler) {

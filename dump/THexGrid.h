@@ -21,6 +21,9 @@ using TGetHexEvent = std::function<void(THexGrid* sender, std::int32_t aAdr, std
 /// The owner stores `value` at `aAdr`.
 using TSetHexEvent = std::function<void(THexGrid* sender, std::int32_t aAdr, std::uint8_t value)>;
 
+/// Where the control places itself in a parent that has no layout.
+enum class TAlign { alNone, alTop };
+
 class THexGrid : public QTableView {
     Q_OBJECT
 
@@ -38,7 +41,12 @@ class THexGrid : public QTableView {
     bool AutoSizeCells() const { return autoSizeCells_; }
     void SetAutoSizeCells(bool value);
     bool AutoSizeForm() const { return autoSizeForm_; }
+    /// Turning it on aligns a control that is not aligned to the top of its parent.
     void SetAutoSizeForm(bool value);
+    TAlign Align() const { return align_; }
+    /// alTop keeps the control at the top of a parent without a layout, across the parent's
+    /// width; a parent with a layout places the control itself.
+    void SetAlign(TAlign value);
 
     /// The address of the current cell.
     std::int32_t Adr() const { return GetAdr(); }
@@ -81,11 +89,13 @@ class THexGrid : public QTableView {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     void ApplyShape(int cols, int rows);
     void ReplayCommits();
+    void ApplyAlign();
 
     struct PendingCommit {
         int col;
@@ -99,6 +109,7 @@ class THexGrid : public QTableView {
     TSetHexEvent onSetHexValue_;
     bool autoSizeCells_ = true;
     bool autoSizeForm_ = false;
+    TAlign align_ = TAlign::alNone;
     bool layoutPending_ = true;
     int colCount_ = 18;
     int rowCount_ = 5;

@@ -238,3 +238,44 @@ TEST(AutoSizeForm, WindowWidthFollowsTheColumns) {
 
 } // namespace
 } // namespace kestrin::dump
+
+namespace kestrin::dump {
+namespace {
+
+TEST(AutoSizeForm, AlignsAGridThatIsNotAlignedToTheTop) {
+    QWidget window;
+    window.resize(700, 400);
+    auto* grid = new THexGrid(&window);
+    grid->setGeometry(50, 60, 200, 150);
+    window.show(); // a hidden window hands its resizes on only when it is shown
+    ASSERT_EQ(grid->Align(), TAlign::alNone);
+    grid->SetAutoSizeForm(true);
+    EXPECT_EQ(grid->Align(), TAlign::alTop);
+    EXPECT_EQ(grid->geometry(), QRect(0, 0, 700, 150));
+    // The layout sizes the window to the columns, and the grid follows the window's width.
+    grid->UpdateLayout();
+    EXPECT_NE(window.width(), 700);
+    EXPECT_EQ(grid->geometry(), QRect(0, 0, window.width(), 150));
+    const int columns = grid->verticalHeader()->width() + grid->horizontalHeader()->length();
+    EXPECT_GE(grid->viewport()->width(), grid->horizontalHeader()->length());
+    EXPECT_LE(window.width(),
+              columns + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth() + 8);
+}
+
+TEST(AutoSizeForm, KeepsAnAlignmentThatWasSet) {
+    QWidget window;
+    window.resize(700, 400);
+    auto* grid = new THexGrid(&window);
+    window.show();
+    grid->SetAlign(TAlign::alTop);
+    grid->SetAutoSizeForm(true);
+    grid->SetAutoSizeForm(false);
+    EXPECT_EQ(grid->Align(), TAlign::alTop);
+    grid->SetAlign(TAlign::alNone);
+    grid->setGeometry(10, 10, 100, 100);
+    window.resize(500, 300);
+    EXPECT_EQ(grid->geometry(), QRect(10, 10, 100, 100));
+}
+
+} // namespace
+} // namespace kestrin::dump
