@@ -20,6 +20,22 @@ constexpr std::int32_t kCalibrationThresholdMs = 300;
 
 } // namespace
 
+/// Marks one bus operation from its bus check to its stop, for observers of Transferring().
+class TPI2C::TransferScope {
+public:
+    explicit TransferScope(TPI2C& driver) : driver_(driver) {
+        if (driver_.transferDepth_++ == 0) emit driver_.TransferStarted();
+    }
+    ~TransferScope() {
+        if (--driver_.transferDepth_ == 0) emit driver_.TransferEnded();
+    }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+
+private:
+    TPI2C& driver_;
+};
+
 TPI2C::TPI2C(TPI2CServices services, QObject* owner) : QObject(owner), services_(services) {
     port_ = TLptType::tlLPT1;
     portAdr_ = static_cast<std::int16_t>(GetLptBase(0));
@@ -320,6 +336,7 @@ bool TPI2C::BeginTransfer() {
 
 bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
                        std::span<const std::uint8_t> data) {
+    const TransferScope transfer(*this);
     if (!Fits(count, data.size()) || !BeginTransfer()) return false;
     bool result = false;
     if (SendByte(adr)) {
@@ -333,6 +350,7 @@ bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count
 
 bool TPI2C::WriteBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
                          std::span<const std::uint8_t> data) {
+    const TransferScope transfer(*this);
     if (!Fits(count, data.size()) || !BeginTransfer()) return false;
     bool result = false;
     if (SendByte(adr)) {
@@ -361,6 +379,7 @@ void TPI2C::ReadPhase(std::uint8_t adr, std::int16_t count, std::span<std::uint8
 
 bool TPI2C::ReadBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
                       std::span<std::uint8_t> data) {
+    const TransferScope transfer(*this);
     if (!Fits(count, data.size()) || !BeginTransfer()) return false;
     if (SendByte(adr)) {
         SendByte(subAdr);
@@ -374,6 +393,7 @@ bool TPI2C::ReadBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
 
 bool TPI2C::ReadBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
                         std::span<std::uint8_t> data) {
+    const TransferScope transfer(*this);
     if (!Fits(count, data.size()) || !BeginTransfer()) return false;
     if (SendByte(adr)) {
         SendByte(static_cast<std::uint8_t>(subAdr >> 8));
@@ -388,6 +408,7 @@ bool TPI2C::ReadBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t cou
 
 void TPI2C::ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,
                             std::span<TBusCmd> results) {
+    const TransferScope transfer(*this);
     if (!Fits(count, cmds.size()) || !Fits(count, results.size())) return;
     const auto n = static_cast<std::size_t>(count > 0 ? count : 0);
     for (std::size_t i = 0; i < n; ++i) results[i] = cmds[i];
@@ -415,6 +436,7 @@ void TPI2C::ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,
 }
 
 bool TPI2C::ProbeAddress(std::uint8_t adr) {
+    const TransferScope transfer(*this);
     if (!BeginTransfer()) return false;
     const bool result = SendByte(adr);
     StopCondition();

@@ -141,8 +141,17 @@ public:
 
     /// True while a transfer may wait for a stretched clock and sample acknowledges.
     bool BusActive() const { return busActive_; }
+    /// True while a transfer, a probe or a command list runs. Window messages served inside a
+    /// clock-stretch wait can see it and keep from starting a transfer inside the running one.
+    bool Transferring() const { return transferDepth_ > 0; }
+
+signals:
+    void TransferStarted();
+    void TransferEnded();
 
 private:
+    class TransferScope;
+
     std::uint16_t Register(std::uint16_t offset) const;
     void WriteLine(const platform::LineEntry& entry, bool high);
     bool SampleLine(const platform::LineEntry& entry);
@@ -161,6 +170,7 @@ private:
     std::uint8_t initialPortValue2_ = 0xFF;
     platform::SignalMap map_ = platform::kDefaultSignalMap;
     std::unique_ptr<QTimer> pollTimer_;
+    int transferDepth_ = 0;
 };
 
 } // namespace kestrin::bus

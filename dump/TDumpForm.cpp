@@ -209,6 +209,21 @@ void TDumpForm::ShowWith(bus::TPI2C* i2c) {
     activateWindow();
 }
 
+void TDumpForm::SetI2C(bus::TPI2C* i2c) {
+    if (i2c == i2c_) return;
+    disconnect(transferStarted_);
+    disconnect(transferEnded_);
+    i2c_ = i2c;
+    if (i2c_ == nullptr) return;
+    // Our own transfers hold the grid themselves; these are the other windows' ones.
+    transferStarted_ = connect(i2c_, &bus::TPI2C::TransferStarted, this, [this] {
+        if (!inTransfer_) HexGrid1->SetHeld(true);
+    });
+    transferEnded_ = connect(i2c_, &bus::TPI2C::TransferEnded, this, [this] {
+        if (!inTransfer_) HexGrid1->SetHeld(false);
+    });
+}
+
 int TDumpForm::TypeIndex() const {
     return typeButtons_->checkedId();
 }
@@ -246,7 +261,8 @@ void TDumpForm::ReadDump() {
 }
 
 void TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
-    if (inTransfer_) return; // a transfer never starts inside another one
+    // A transfer never starts inside another one, the main window's included.
+    if (inTransfer_ || (i2c_ != nullptr && i2c_->Transferring())) return;
     TransferScope scope(*this);
     if (HasDevice()) {
         ReadEepromByte(*i2c_, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);

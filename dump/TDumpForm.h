@@ -47,7 +47,9 @@ class TDumpForm : public QMainWindow {
 
     /// The bus driver to talk through; not owned. The main window sets it before showing.
     bus::TPI2C* I2C() const { return i2c_; }
-    void SetI2C(bus::TPI2C* i2c) { i2c_ = i2c; }
+    /// The driver to use; the grid is held while any transfer of it runs, also the main
+    /// window's, so that a paint served inside a clock-stretch wait starts no transfer.
+    void SetI2C(bus::TPI2C* i2c);
     /// What Extra/Dump does: hand over the driver and show the window without a modal loop.
     void ShowWith(bus::TPI2C* i2c);
 
@@ -96,6 +98,8 @@ class TDumpForm : public QMainWindow {
     std::filesystem::path settingsFile_;
     std::unique_ptr<platform::IniFile> iniFile_;
     bus::TPI2C* i2c_ = nullptr;
+    QMetaObject::Connection transferStarted_;
+    QMetaObject::Connection transferEnded_;
     std::int16_t dumpSize_ = 0;
     std::int16_t deviceAdr_ = kNoDevice;
     bool inTransfer_ = false;

@@ -437,6 +437,30 @@ TEST_F(DumpWindowStretched, NoTransferStartsInsideAWaitingOne) {
     EXPECT_EQ(writes.size(), static_cast<std::size_t>(pumps));
 }
 
+TEST_F(DumpWindowStretched, NoTransferStartsInsideAnotherWindowsWaitingOne) {
+    Read("16", "A0", 0);
+    int pumps = 0;
+    std::uint64_t changesDuringPumps = 0;
+    rig.pump.onPump = [&] {
+        ++pumps;
+        const auto before = rig.bench->LineChangeCount();
+        (void)form->HexGrid1->grab();
+        form->HexGrid1->SetEditText(2, 1, "5A");
+        changesDuringPumps += rig.bench->LineChangeCount() - before;
+    };
+    // The console's command line to the slow device, as Send runs it.
+    const std::array<bus::TBusCmd, 2> cmds{0x0130, 0x0855};
+    std::array<bus::TBusCmd, 2> results{};
+    rig.driver->ExecuteCommands(2, cmds, results);
+    rig.pump.onPump = nullptr;
+    ASSERT_GE(pumps, 1);
+    EXPECT_EQ(changesDuringPumps, 0u);
+    EXPECT_FALSE(rig.driver->Transferring());
+    QApplication::processEvents();
+    EXPECT_EQ(Writes(rig.Wire()).size(), static_cast<std::size_t>(pumps))
+        << "the keystrokes are written once the console's transfer is over";
+}
+
 } // namespace
 } // namespace kestrin::dump
 
