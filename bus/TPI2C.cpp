@@ -17,6 +17,8 @@ volatile std::uint32_t gOuterCounter = 0;
 
 constexpr std::uint16_t kSclWaitPumpAt = 30000;
 constexpr std::int32_t kCalibrationThresholdMs = 300;
+// How much slower per round than the round before the final round may run and still count.
+constexpr double kCalibrationTolerance = 1.03;
 
 } // namespace
 
@@ -162,21 +164,52 @@ void TPI2C::MeasureLoops(std::uint32_t count, std::uint32_t& tEmpty, std::uint32
     tFull = services_.ticks.NowMs() - t1;
 }
 
+namespace {
+
+/// The inner rounds' time of one measurement; a clock that did not advance between the loops
+/// leaves only the full loop's time.
+std::int64_t InnerTime(std::uint32_t tEmpty, std::uint32_t tFull) {
+    const std::int64_t elapsed = static_cast<std::int32_t>(tFull - tEmpty);
+    if (elapsed > 0) return elapsed;
+    return static_cast<std::int32_t>(tFull) > 0 ? static_cast<std::int32_t>(tFull) : 1;
+}
+
+} // namespace
+
 void TPI2C::CalibrateDelay() {
     // N and X are 64-bit: a current CPU runs a round in well under a nanosecond, so N passes
     // 2^30 and a 32-bit count would overflow on a slightly faster machine.
     std::uint64_t n = 1;
     std::uint32_t tEmpty = 0;
     std::uint32_t tFull = 0;
+    std::uint64_t previousN = 0;
+    std::int64_t previousTime = 0;
     do {
+        if (n > 1) {
+            previousN = n;
+            previousTime = InnerTime(tEmpty, tFull);
+        }
         n *= 2;
         delayCount_ = static_cast<std::int32_t>(std::nearbyint(std::sqrt(static_cast<double>(n))));
         MeasureLoops(static_cast<std::uint32_t>(delayCount_), tEmpty, tFull);
     } while (static_cast<std::int32_t>(tFull) <= kCalibrationThresholdMs && n < (1ull << 62));
+    std::int64_t elapsed = InnerTime(tEmpty, tFull);
 
-    std::int64_t elapsed = static_cast<std::int32_t>(tFull - tEmpty);
-    // A clock that did not advance between the loops leaves only the full loop's time.
-    if (elapsed <= 0) elapsed = static_cast<std::int32_t>(tFull) > 0 ? tFull : 1;
+    // A preemptive system may take the processor away during the final round, which then runs
+    // slower per round than the one before and would leave every delay short. Such a round is
+    // measured again, twice at most, and the fastest measurement counts.
+    const auto disturbed = [&] {
+        return previousN > 0 && static_cast<double>(elapsed) * static_cast<double>(previousN) >
+                                    kCalibrationTolerance * static_cast<double>(previousTime) *
+                                        static_cast<double>(n);
+    };
+    for (int retry = 0; retry < 2 && disturbed(); ++retry) {
+        MeasureLoops(static_cast<std::uint32_t>(delayCount_), tEmpty, tFull);
+        if (static_cast<std::int32_t>(tFull) > kCalibrationThresholdMs) {
+            elapsed = std::min(elapsed, InnerTime(tEmpty, tFull));
+        }
+    }
+
     const std::int64_t x = elapsed * 1000;
     const float y = static_cast<float>(x) / 5.0f;
     const double rounds = std::nearbyint(static_cast<double>(n) / static_cast<double>(y));

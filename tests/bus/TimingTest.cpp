@@ -52,13 +52,28 @@ TEST_F(Calibration, ResultIsRoundsPerFiveMicrosecondsPlusOne) {
 }
 
 TEST_F(Calibration, LargeCountsDoNotOverflow) {
-    // N = 2^32 rounds in 1 s: a 32-bit N would have wrapped on the way there.
+    // N = 2^32 rounds in 600 ms: a 32-bit N would have wrapped on the way there.
     std::vector<std::uint32_t> script;
-    for (int i = 0; i < 31; ++i) AddRound(script, 0, 10);
-    AddRound(script, 0, 1000);
+    for (int i = 0; i < 30; ++i) AddRound(script, 0, 10);
+    AddRound(script, 0, 300);
+    AddRound(script, 0, 600);
     Calibrate(script);
-    // 2^32 / 200 000 = 21 474.8
-    EXPECT_EQ(result, 21476);
+    // 2^32 / 120 000 = 35 791.4
+    EXPECT_EQ(result, 35792);
+}
+
+TEST_F(Calibration, AFinalRoundSlowerThanTheOneBeforeIsMeasuredAgain) {
+    // N = 2^19 ran at 200 ms; N = 2^20 took 440 ms, 10 % slower per round: the processor was
+    // taken away. The second measurement, 402 ms, is in line and counts.
+    std::vector<std::uint32_t> script;
+    for (int i = 0; i < 19; ++i) AddRound(script, 0, 200);
+    AddRound(script, 0, 440);
+    AddRound(script, 0, 402);
+    AddRound(script, 0, 999); // must not be reached
+    Calibrate(script);
+    EXPECT_EQ(reads, 84);
+    // 2^20 / (402 000 / 5) = 13.04; the disturbed round alone would have given 12 + 1.
+    EXPECT_EQ(result, 14);
 }
 
 TEST_F(Calibration, AClockThatDidNotAdvanceStillGivesAPositiveCount) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -52,6 +53,54 @@ TEST_F(BenchDir, TheWorkedExampleAgainstA24C02Holding1234) {
     const auto r = Cli({"--sim", Bench("", "\x12\x34"), "--delay", "0", "line", "s A0 00 s A1 x x p"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "sA0+ 00+ sA1+ r12+ r34-p \n");
+}
+
+/// The edges of a VCD trace's sda and scl wires, as the conditions and clocks they make.
+struct TraceEdges {
+    int sclRises = 0;
+    int starts = 0; ///< SDA falling while SCL is high
+    int stops = 0;  ///< SDA rising while SCL is high
+};
+
+TraceEdges ReadTrace(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::map<std::string, std::string> idOf; // signal name to VCD identifier
+    while (std::getline(in, line) && line.find("$enddefinitions") == std::string::npos) {
+        std::istringstream words(line);
+        std::string var, type, width, id, name;
+        if (words >> var >> type >> width >> id >> name && var == "$var") idOf[name] = id;
+    }
+    TraceEdges edges;
+    char sda = 'x';
+    char scl = 'x';
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const char value = line[0];
+        const std::string id = line.substr(1);
+        if (id == idOf["scl"]) {
+            if (scl == '0' && value == '1') ++edges.sclRises;
+            scl = value;
+        } else if (id == idOf["sda"]) {
+            if (scl == '1' && sda == '1' && value == '0') ++edges.starts;
+            if (scl == '1' && sda == '0' && value == '1') ++edges.stops;
+            sda = value;
+        }
+    }
+    return edges;
+}
+
+TEST_F(BenchDir, TheTraceShowsTheStartsNineClocksPerByteAndTheStop) {
+    const std::string trace = dir.filePath("example.vcd").toStdString();
+    const auto r = Cli({"--sim", Bench("", "\x12\x34"), "--delay", "0", "--trace", trace, "line",
+                        "s A0 00 s A1 x x p"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const TraceEdges edges = ReadTrace(trace);
+    // Five bytes of nine clocks, plus the clock of the repeated start and of the stop.
+    EXPECT_EQ(edges.sclRises, 5 * 9 + 2);
+    // The bus check's short pulse under the Philips wiring, the start and the repeated start.
+    EXPECT_EQ(edges.starts, 3);
+    EXPECT_EQ(edges.stops, 2);
 }
 
 TEST_F(BenchDir, NoDeviceAndSdaHeldLow) {
