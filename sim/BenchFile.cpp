@@ -337,6 +337,9 @@ DeviceConfig Reader::ReadDevice(const Section& s) {
             device.image = std::filesystem::path(e.value);
             if (device.image.is_relative()) device.image = file_.parent_path() / device.image;
             std::error_code ec;
+            if (std::filesystem::is_directory(device.image, ec)) {
+                Fail(e.line, "Image=" + e.value + ": is a folder, not an image file");
+            }
             if (std::filesystem::exists(device.image, ec)) {
                 const auto size = std::filesystem::file_size(device.image, ec);
                 if (!ec && size > model->size) {
@@ -368,6 +371,9 @@ DeviceConfig Reader::ReadDevice(const Section& s) {
 }
 
 BenchConfig Reader::Read(std::string_view text) {
+    // A UTF-8 byte order mark, as some editors write one, is no part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     Split(text);
     BenchConfig config;
     config.devices.clear();
@@ -416,6 +422,11 @@ BenchConfig ParseBenchText(std::string_view text, const std::filesystem::path& f
 }
 
 BenchConfig LoadBenchFile(const std::filesystem::path& file) {
+    // A folder opens like a file and reads as nothing, which would pass for an empty bench.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        throw BenchFileError(file, 0, "is a folder, not a bench file");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw BenchFileError(file, 0,

@@ -151,6 +151,7 @@ class SimBenchFileErrors : public SimBenchFile, public ::testing::WithParamInter
 TEST_P(SimBenchFileErrors, NameTheFileTheLineAndWhatIsWrong) {
     const ErrorCase& c = GetParam();
     Put("big.bin", std::string(257, '\0'));
+    std::filesystem::create_directory(Dir() / "folder.bin");
     const auto path = Put("bench.ini", c.text);
     try {
         LoadBenchFile(path);
@@ -231,7 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "outside 0 to 1000000"},
         ErrorCase{"EmptyImage", "[Device0]\nType=24C02\nAdr=A0\nImage=\n", 4, "names no file"},
         ErrorCase{"ImageLargerThanChip", "[Device0]\nType=24C02\nAdr=A0\nImage=big.bin\n", 4,
-                  "257 bytes, more than the 256 of a 24C02"}),
+                  "257 bytes, more than the 256 of a 24C02"},
+        ErrorCase{"ImageIsAFolder", "[Device0]\nType=24C02\nAdr=A0\nImage=folder.bin\n", 4,
+                  "Image=folder.bin: is a folder, not an image file"},
+        ErrorCase{"ByteOrderMarkInsideTheFile", "[Bench]\n\xEF\xBB\xBF[Faults]\n", 2,
+                  "is no section"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimBenchFile, AMissingBenchFileIsAnErrorOfTheWholeFile) {
@@ -245,6 +250,26 @@ TEST_F(SimBenchFile, AMissingBenchFileIsAnErrorOfTheWholeFile) {
                   0u)
             << e.what();
     }
+}
+
+TEST_F(SimBenchFile, AFolderGivenAsTheBenchFileIsAnErrorOfTheWholeFile) {
+    // Reading a folder yields no text, which must not pass for an empty bench.
+    try {
+        LoadBenchFile(Dir());
+        FAIL();
+    } catch (const BenchFileError& e) {
+        EXPECT_EQ(e.Line(), 0);
+        EXPECT_EQ(std::string(e.what()), Dir().string() + ": is a folder, not a bench file");
+    }
+}
+
+TEST_F(SimBenchFile, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+    // Editors on Windows put one in front of a file saved as UTF-8.
+    const BenchConfig config = LoadBenchFile(
+        Put("bom.ini", "\xEF\xBB\xBF[Bench]\r\nLPT1=278\r\n[Device0]\r\nType=LM75\r\n"));
+    EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0x278, 0, 0, 0}));
+    ASSERT_EQ(config.devices.size(), 1u);
+    EXPECT_EQ(config.devices[0].type, "LM75");
 }
 
 TEST_F(SimBenchFile, ImageIsReadAtStartAndWrittenBackWhenTheChipChanged) {
