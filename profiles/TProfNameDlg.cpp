@@ -1,5 +1,7 @@
 #include "profiles/TProfNameDlg.h"
 
+#include "profiles/SingleLineValidator.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@ TProfNameDlg::TProfNameDlg(QWidget* owner) : QDialog(owner) {
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(93, 7, 156, 19);
     Edit1->setMaxLength(kMaxNameLength);
+    Edit1->setValidator(new SingleLineValidator(Edit1));
     Label1->setBuddy(Edit1);
 
     Button1 = new QPushButton("&Ok", this);

@@ -10,8 +10,10 @@
 #include "profiles/TProfNameDlg.h"
 #include "tests/support/FakePorts.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -341,5 +343,52 @@ TEST(ProfNameDlg, EnterAcceptsEscapeDoesNotAndTheTextStays) {
     dialog.show();
     EXPECT_EQ(dialog.Edit1->text(), "Kept");
 }
+
+// A paste that carries line breaks (a name copied with its line end, a block of text) must not
+// reach the settings file as extra lines: there a section header would take over profile 1.
+struct PastedLineBreakCase {
+    const char* name;
+    QLineEdit* (*edit)(TBusSettingsDlg&, TProfNameDlg&);
+    const char* pasted;
+    const char* kept; ///< what the edit then holds and the file stores
+    const char* section;
+    const char* key;
+};
+
+class PastedLineBreakTest : public BusSettingsDlgTest,
+                            public ::testing::WithParamInterface<PastedLineBreakCase> {};
+
+TEST_P(PastedLineBreakTest, StaysOnOneLineOfTheSettingsFile) {
+    const PastedLineBreakCase& c = GetParam();
+    QLineEdit* edit = c.edit(dlg, nameDlg);
+    edit->clear();
+    QGuiApplication::clipboard()->setText(c.pasted);
+    edit->paste();
+    EXPECT_EQ(edit->text().toStdString(), c.kept);
+
+    if (edit == nameDlg.Edit1) {
+        WhileModal([this] { QTest::mouseClick(nameDlg.Button1, Qt::LeftButton); });
+        QTest::mouseClick(dlg.SaveAsBtn, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(dlg.SaveBtn, Qt::LeftButton);
+    }
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "?"), c.kept);
+    EXPECT_EQ(ini.ReadInteger("Profile1", "2", -9), 5) << folder.Raw();
+    EXPECT_EQ(folder.Contents().find("\nX=1\n"), std::string::npos) << folder.Raw();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, PastedLineBreakTest,
+    ::testing::Values(
+        PastedLineBreakCase{
+            "ProfileName", [](TBusSettingsDlg&, TProfNameDlg& n) { return n.Edit1; },
+            "Bench\n[Profile1]\r\n2=1\nX=1\n", "Bench[Profile1]2=1X=1", "Profiles", "Profile2"},
+        PastedLineBreakCase{"DefaultForBaseAdr0",
+                            [](TBusSettingsDlg& d, TProfNameDlg&) { return d.BAdr0Edit; }, "c0\r\n",
+                            "c0", "Profile0", "Default0"},
+        PastedLineBreakCase{"DefaultForBaseAdr2",
+                            [](TBusSettingsDlg& d, TProfNameDlg&) { return d.BAdr2Edit; },
+                            "3f\n[Profile1]\n2=1\n", "3f[Profile1]2=1", "Profile0", "Default2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
