@@ -41,6 +41,11 @@ std::string FormatCommandText(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> LoadCommandFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    // A folder opens like a file here and then reads as nothing at all.
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error("Cannot read file " + path.string() + ": it is a folder");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw std::runtime_error("Cannot open file " + path.string() + ": " +

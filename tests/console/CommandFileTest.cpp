@@ -71,6 +71,8 @@ TEST(CommandText, MissingFileIsReportedByName) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/x.iic"), std::string::npos);
     }
     EXPECT_THROW(SaveCommandFile("/nonexistent/dir/x.iic", {"a"}), std::runtime_error);
+    QTemporaryDir dir;
+    EXPECT_THROW(LoadCommandFile(dir.path().toStdString()), std::runtime_error);
 }
 
 } // namespace
