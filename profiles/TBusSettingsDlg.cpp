@@ -2,7 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "profiles/ProfileKeys.h"
-#include "profiles/SingleLineValidator.h"
+#include "profiles/SettingsValueValidator.h"
 #include "profiles/TProfNameDlg.h"
 
 #include <QComboBox>
@@ -125,11 +125,11 @@ void TBusSettingsDlg::BuildControls() {
                         Qt::AlignLeft);
     Label12 = MakeLabel(this, "Label12", "BaseAdr+&0 (hex):", {8, 256, 105, 21}, Qt::AlignRight);
     BAdr0Edit = Place(new QLineEdit("ff", this), "BAdr0Edit", {117, 257, 33, 19});
-    BAdr0Edit->setValidator(new SingleLineValidator(BAdr0Edit));
+    BAdr0Edit->setValidator(new SettingsValueValidator(BAdr0Edit));
     Label12->setBuddy(BAdr0Edit);
     Label14 = MakeLabel(this, "Label14", "BaseAdr+&2 (hex):", {160, 256, 105, 21}, Qt::AlignRight);
     BAdr2Edit = Place(new QLineEdit("ff", this), "BAdr2Edit", {273, 257, 33, 19});
-    BAdr2Edit->setValidator(new SingleLineValidator(BAdr2Edit));
+    BAdr2Edit->setValidator(new SettingsValueValidator(BAdr2Edit));
     Label14->setBuddy(BAdr2Edit);
 
     Button1 = Place(new QPushButton("&OK", this), "Button1", {319, 254, 72, 26});

@@ -1,6 +1,6 @@
 #include "profiles/TProfNameDlg.h"
 
-#include "profiles/SingleLineValidator.h"
+#include "profiles/SettingsValueValidator.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,14 +8,6 @@
 #include <QPushButton>
 
 namespace kestrin::profiles {
-
-namespace {
-
-// A name is read back from the settings file with room for 255 characters; a longer one
-// would come back cut at the next start.
-constexpr int kMaxNameLength = 255;
-
-} // namespace
 
 TProfNameDlg::TProfNameDlg(QWidget* owner) : QDialog(owner) {
     setObjectName("ProfNameDlg");
@@ -34,8 +26,7 @@ TProfNameDlg::TProfNameDlg(QWidget* owner) : QDialog(owner) {
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(93, 7, 156, 19);
-    Edit1->setMaxLength(kMaxNameLength);
-    Edit1->setValidator(new SingleLineValidator(Edit1));
+    Edit1->setValidator(new SettingsValueValidator(Edit1));
     Label1->setBuddy(Edit1);
 
     Button1 = new QPushButton("&Ok", this);

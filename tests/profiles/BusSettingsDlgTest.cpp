@@ -391,4 +391,59 @@ INSTANTIATE_TEST_SUITE_P(
                             "3f\n[Profile1]\n2=1\n", "3f[Profile1]2=1", "Profile0", "Default2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The settings file gives back at most 255 bytes of a value. What an edit lets the user type must
+// come back whole at the next start, so the limit counts UTF-8 bytes, not characters.
+struct LongTextCase {
+    const char* name;
+    QLineEdit* (*edit)(TBusSettingsDlg&, TProfNameDlg&);
+    QString typed;
+};
+
+class LongTextTest : public BusSettingsDlgTest,
+                     public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(LongTextTest, ComesBackWholeAtTheNextStart) {
+    const LongTextCase& c = GetParam();
+    QLineEdit* edit = c.edit(dlg, nameDlg);
+    edit->clear();
+    for (const QChar ch : c.typed) // typed one key at a time, as the keyboard sends them
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    const QString kept = edit->text();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_LE(kept.toUtf8().size(), 255);
+
+    if (edit == nameDlg.Edit1) {
+        WhileModal([this] { QTest::mouseClick(nameDlg.Button1, Qt::LeftButton); });
+        QTest::mouseClick(dlg.SaveAsBtn, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(dlg.SaveBtn, Qt::LeftButton);
+    }
+    TBusSettingsDlg next{messages};
+    next.SetIniFile(&ini);
+    next.LoadProfiles();
+    const QString back = edit == nameDlg.Edit1   ? next.ProfileCb->currentText()
+                         : edit == dlg.BAdr0Edit ? next.BAdr0Edit->text()
+                                                 : next.BAdr2Edit->text();
+    EXPECT_EQ(back.toStdString(), kept.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LongTextTest,
+    ::testing::Values(LongTextCase{"AccentedProfileName",
+                                   [](TBusSettingsDlg&, TProfNameDlg& n) { return n.Edit1; },
+                                   QString(200, QChar(0x00E9))},
+                      LongTextCase{"CyrillicProfileName",
+                                   [](TBusSettingsDlg&, TProfNameDlg& n) { return n.Edit1; },
+                                   QString(130, QChar(0x0416)) + "x"},
+                      LongTextCase{"AsciiProfileName",
+                                   [](TBusSettingsDlg&, TProfNameDlg& n) { return n.Edit1; },
+                                   QString(300, 'n')},
+                      LongTextCase{"DefaultForBaseAdr0",
+                                   [](TBusSettingsDlg& d, TProfNameDlg&) { return d.BAdr0Edit; },
+                                   QString(254, '0') + "ff"},
+                      LongTextCase{"DefaultForBaseAdr2",
+                                   [](TBusSettingsDlg& d, TProfNameDlg&) { return d.BAdr2Edit; },
+                                   QString(300, '0') + "c0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -1,8 +1,8 @@
-#include "profiles/SingleLineValidator.h"
+#include "profiles/SettingsValueValidator.h"
 
 namespace kestrin::profiles {
 
-QValidator::State SingleLineValidator::validate(QString& input, int& pos) const {
+QValidator::State SettingsValueValidator::validate(QString& input, int& pos) const {
     QString kept;
     kept.reserve(input.size());
     int keptPos = pos;
@@ -14,6 +14,7 @@ QValidator::State SingleLineValidator::validate(QString& input, int& pos) const 
         }
         kept += c;
     }
+    if (kept.toUtf8().size() > kMaxSettingsValueBytes) return Invalid;
     input = kept;
     pos = keptPos;
     return Acceptable;
