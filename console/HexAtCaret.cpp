@@ -19,7 +19,8 @@ bool IsHexAt(const QString& text, int index) {
 } // namespace
 
 TextSelection SelectHexAtCaret(const QString& text, int caret) {
-    int start = std::clamp(caret, 0, static_cast<int>(text.size()));
+    const int origin = std::clamp(caret, 0, static_cast<int>(text.size()));
+    int start = origin;
     int length = 0;
 
     // Walk left, one character selected at a time; at the start of the text it stays there.
@@ -32,6 +33,11 @@ TextSelection SelectHexAtCaret(const QString& text, int caret) {
 
     if (start != 0) {
         ++start;
+        length = 0;
+    } else if (!IsHexAt(text, 0)) {
+        // The walk also stops at the text's first character; when that is no digit, the
+        // token can only begin behind it, or at the caret when the caret stands before it.
+        start = std::min(origin, 1);
         length = 0;
     }
 

@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"LowerCaseDigits", "s ff p", 4, "ff"},
         SelectCase{"TokenAtTextStart", "A0 00", 0, "A0"},
         SelectCase{"NoDigitBetweenBlanks", "s  p", 2, ""}, SelectCase{"EmptyText", "", 0, ""},
-        SelectCase{"StartConditionIsNoDigitButTheWalkTakesIt", "s A0", 0, "s"},
+        // A letter at the very start of the text is no digit either, though the walk stops there.
+        SelectCase{"NoDigitAtTheTextStart", "s A0", 0, ""},
+        SelectCase{"BehindANoDigitAtTheTextStart", "s A0", 1, ""},
+        SelectCase{"TokenBehindANoDigitAtTheTextStart", "sA0 p", 3, "A0"},
         // The walk is four steps at most each way: a long run of digits gives a part of it.
         SelectCase{"LongRunIsCut", "s 123456 p", 5, "1234"},
         SelectCase{"CommaNextToToken", "A0,A1", 2, "A0"}),

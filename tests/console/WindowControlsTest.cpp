@@ -93,15 +93,28 @@ TEST_P(WindowSpinTest, StepsTheByteAtTheCaret) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, WindowSpinTest,
-                         ::testing::Values(SpinCase{"UpA0", "s A0 00", 4, true, "s A1 00"},
-                                           SpinCase{"DownA0", "s A0 00", 4, false, "s 9F 00"},
-                                           SpinCase{"UpFF", "s FF p", 4, true, "s 00 p"},
-                                           SpinCase{"OneDigit", "s 5 p", 3, true, "s 06 p"},
-                                           SpinCase{"NothingThereUp", "s  p", 2, true, "s 01 p"},
-                                           SpinCase{"NothingThereDown", "s  p", 2, false,
-                                                    "s FF p"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, WindowSpinTest,
+    ::testing::Values(SpinCase{"UpA0", "s A0 00", 4, true, "s A1 00"},
+                      SpinCase{"DownA0", "s A0 00", 4, false, "s 9F 00"},
+                      SpinCase{"UpFF", "s FF p", 4, true, "s 00 p"},
+                      SpinCase{"OneDigit", "s 5 p", 3, true, "s 06 p"},
+                      SpinCase{"NothingThereUp", "s  p", 2, true, "s 01 p"},
+                      SpinCase{"NothingThereDown", "s  p", 2, false, "s FF p"},
+                      SpinCase{"CaretAtTheTextStart", "s A0", 0, true, "01s A0"},
+                      SpinCase{"BehindTheFirstLetter", "s A0", 1, true, "s01 A0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControlsTest, ASpinSelectionThatIsNoHexNumberIsReportedAndKept) {
+    Make();
+    SetCommands("s 123p");
+    PlaceCaret(3);
+    // Four steps right take the letter behind three digits along.
+    Click(form->SpinButton1->UpButton());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'$0123p' is not a valid integer value"});
+    EXPECT_EQ(form->SendMemo->toPlainText(), "s 123p");
+    EXPECT_EQ(form->SendMemo->textCursor().selectedText(), "123p");
+}
 
 TEST_F(WindowControlsTest, RepeatedSpinStepsKeepCountingTheSameByte) {
     Make();
@@ -112,15 +125,6 @@ TEST_F(WindowControlsTest, RepeatedSpinStepsKeepCountingTheSameByte) {
     form->SpinButton1->setFocus();
     QTest::keyClick(form->SpinButton1, Qt::Key_Up);
     EXPECT_EQ(form->SendMemo->toPlainText(), "s 01 p");
-}
-
-TEST_F(WindowControlsTest, TheStartIsNoHexByteForTheSpinButton) {
-    Make();
-    SetCommands("s A0");
-    PlaceCaret(0);
-    Click(form->SpinButton1->UpButton());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'$0s' is not a valid integer value"});
-    EXPECT_EQ(form->SendMemo->toPlainText(), "s A0");
 }
 
 TEST_F(WindowControlsTest, ThePortListHoldsTheBenchPorts) {
