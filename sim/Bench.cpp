@@ -1,5 +1,6 @@
 #include "sim/Bench.h"
 
+#include "sim/BenchFileError.h"
 #include "sim/Eeprom.h"
 #include "sim/EepromImage.h"
 #include "sim/Lm75.h"
@@ -9,6 +10,7 @@
 
 #include "platform/Conversion.h"
 
+#include <exception>
 #include <iostream>
 #include <stdexcept>
 
@@ -235,12 +237,20 @@ Stretcher* Bench::StretcherAt(std::uint8_t adr) {
 }
 
 void Bench::Flush() {
+    // One image that cannot be written must not cost the others their contents: each is
+    // tried, and the first failure is raised once all have been.
+    std::exception_ptr failure;
     for (const KeptImage& image : images_) {
         if (!image.eeprom->Dirty()) continue;
-        WriteEepromImage(image.path, image.eeprom->Memory());
-        image.eeprom->MarkClean();
+        try {
+            WriteEepromImage(image.path, image.eeprom->Memory());
+            image.eeprom->MarkClean();
+        } catch (const BenchFileError&) {
+            if (!failure) failure = std::current_exception();
+        }
     }
     if (trace_) trace_->Flush();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void Bench::StartTrace(const std::filesystem::path& path) {

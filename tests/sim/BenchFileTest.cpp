@@ -307,6 +307,30 @@ TEST_F(SimBenchFile, ImageIsReadAtStartAndWrittenBackWhenTheChipChanged) {
     EXPECT_EQ(second.EepromAt(0xA4)->Memory()[0], 0xFF);
 }
 
+TEST_F(SimBenchFile, AnImageThatCannotBeWrittenKeepsNoOtherImageFromBeingWritten) {
+    const auto bench = Put("bench.ini", "[Device0]\nType=24C02\nAdr=A0\nImage=gone/a0.bin\n"
+                                        "[Device1]\nType=24C02\nAdr=A2\nImage=a2.bin\n");
+    ManualBenchClock clock;
+    Bench twoChips(LoadBenchFile(bench), &clock);
+    test::TestMaster master(twoChips, clock);
+    EXPECT_TRUE(master.Write(0xA0, {0x00, 0x11}));
+    EXPECT_TRUE(master.Write(0xA2, {0x00, 0x22}));
+    try {
+        twoChips.Flush();
+        FAIL() << "no error for an image in a missing folder";
+    } catch (const BenchFileError& e) {
+        EXPECT_EQ(e.File(), Dir() / "gone" / "a0.bin") << e.what();
+    }
+    const Bytes written = Get("a2.bin");
+    ASSERT_EQ(written.size(), 256u);
+    EXPECT_EQ(written[0], 0x22);
+    EXPECT_FALSE(twoChips.EepromAt(0xA2)->Dirty());
+    EXPECT_TRUE(twoChips.EepromAt(0xA0)->Dirty()); // still owed: the next Flush tries again
+    std::filesystem::create_directory(Dir() / "gone");
+    twoChips.Flush();
+    EXPECT_EQ(Get("gone/a0.bin").at(0), 0x11);
+}
+
 TEST_F(SimBenchFile, AnImageThatGrewTooLargeBeforeTheBenchIsBuiltIsRefused) {
     DeviceConfig chip = MakeDevice("24C01", 0xA0);
     chip.image = Put("grown.bin", std::string(129, 'x'));
