@@ -27,7 +27,10 @@ class ProgramArgumentError : public std::runtime_error {
 /// `arguments` without the program's own name. "--sim" takes the next argument as its bench
 /// file when that ends in ".ini" ("--sim=FILE" always does); "--" ends the options. Later
 /// arguments that are no option are ignored, as the program only loads one command file.
-ProgramOptions ParseProgramArguments(const std::vector<std::string>& arguments);
+/// A refused argument raises ProgramArgumentError; with `problems` given it is noted there
+/// instead and the other arguments still count, so one typo does not drop the rest.
+ProgramOptions ParseProgramArguments(const std::vector<std::string>& arguments,
+                                     std::vector<std::string>* problems = nullptr);
 
 inline constexpr const char* kUsageText =
     "Usage: kestrin [--sim [BENCH.ini] | --hw] [--ini FILE] [COMMANDFILE]\n"

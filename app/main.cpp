@@ -46,12 +46,16 @@ int main(int argc, char** argv) {
     for (const QString& argument : QCoreApplication::arguments().mid(1)) {
         arguments.push_back(argument.toStdString());
     }
-    app::ProgramOptions options;
-    try {
-        options = app::ParseProgramArguments(arguments);
-    } catch (const app::ProgramArgumentError& e) {
-        std::fprintf(stderr, "Error: %s\n%s", e.what(), app::kUsageText);
-        notices.push_back(std::string(e.what()) + "\n\n" + app::kUsageText);
+    // A refused argument is reported; the others still count, so a typo in one option does
+    // not change the settings file, the backend or the command file that were asked for.
+    std::vector<std::string> refused;
+    const app::ProgramOptions options = app::ParseProgramArguments(arguments, &refused);
+    if (!refused.empty()) {
+        std::string text;
+        for (const std::string& problem : refused)
+            text += problem + "\n";
+        std::fprintf(stderr, "Error: %s%s", text.c_str(), app::kUsageText);
+        notices.push_back(text + "\n" + app::kUsageText);
     }
     if (options.showHelp) {
         std::fputs(app::kUsageText, stdout);

@@ -106,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EmptySimEquals", {"--sim="}, "--sim="}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(BadProgramArgumentsTest, AreNotedWhileTheOtherArgumentsStillCount) {
+    std::vector<std::string> arguments{"--ini", "my.ini", "a.iic"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    std::vector<std::string> problems;
+    const ProgramOptions options = ParseProgramArguments(arguments, &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().find(GetParam().message), std::string::npos) << problems.front();
+    EXPECT_EQ(options.iniFile, "my.ini");
+    EXPECT_EQ(options.commandFile, "a.iic");
+}
+
 TEST(ProgramArgumentsHelp, IsAskedFor) {
     EXPECT_TRUE(ParseProgramArguments({"--help"}).showHelp);
     EXPECT_TRUE(ParseProgramArguments({"a.iic", "-h"}).showHelp);
