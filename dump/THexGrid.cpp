@@ -265,7 +265,13 @@ void THexGrid::paintEvent(QPaintEvent* event) {
 }
 
 void THexGrid::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) RequestLayout();
+    if (event->type() == QEvent::FontChange) {
+        // The fixed row and column are sized by this font and must be painted in it; the
+        // table's vertical header does not follow the table's font on its own.
+        horizontalHeader()->setFont(font());
+        verticalHeader()->setFont(font());
+        RequestLayout();
+    }
     QTableView::changeEvent(event);
 }
 

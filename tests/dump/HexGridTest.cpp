@@ -89,6 +89,18 @@ TEST_F(GridOnStore, LayoutFollowsTheFont) {
     EXPECT_EQ(grid.ColWidth(0), 4 * w + 4);
 }
 
+// The address column is sized from the grid's font, so it must be painted in that font too.
+TEST_F(GridOnStore, FixedRowAndColumnPaintInTheGridsFont) {
+    EXPECT_EQ(grid.horizontalHeader()->font(), grid.font());
+    EXPECT_EQ(grid.verticalHeader()->font(), grid.font());
+    QFont larger = grid.font();
+    larger.setPixelSize(19);
+    grid.setFont(larger);
+    Paint();
+    EXPECT_EQ(grid.horizontalHeader()->font(), larger);
+    EXPECT_EQ(grid.verticalHeader()->font(), larger);
+}
+
 TEST_F(GridOnStore, EmptyRangeKeepsTheRowsAndShowsNoBytes) {
     Paint();
     grid.SetHexEndAdr(-1);
