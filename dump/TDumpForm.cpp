@@ -262,7 +262,7 @@ void TDumpForm::ReadDump() {
 
 void TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
     // A transfer never starts inside another one, the main window's included.
-    if (inTransfer_ || (i2c_ != nullptr && i2c_->Transferring())) return;
+    if (BusTaken()) return;
     TransferScope scope(*this);
     if (HasDevice()) {
         ReadEepromByte(*i2c_, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);
@@ -270,7 +270,7 @@ void TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
 }
 
 void TDumpForm::WriteEeprom(std::int32_t adr, std::uint8_t value) {
-    if (inTransfer_) return;
+    if (BusTaken()) return;
     TransferScope scope(*this);
     if (HasDevice()) {
         WriteEepromByte(*i2c_, services_.ticks, static_cast<std::uint8_t>(deviceAdr_),
@@ -295,8 +295,14 @@ void TDumpForm::AfterBusWork() {
     if (services_.afterBusWork) services_.afterBusWork();
 }
 
+bool TDumpForm::BusTaken() const {
+    return inTransfer_ || (i2c_ != nullptr && i2c_->Transferring());
+}
+
 void TDumpForm::Load1Click() {
-    if (inTransfer_ || inFileRun_) return;
+    // Also while the main window's transfer waits on a held clock: the load would write inside
+    // it, and a save would find the bus taken for every byte and store 0xFF.
+    if (BusTaken() || inFileRun_) return;
     const auto file = services_.messages.GetOpenFileName(ImageDialog(kOpenTitle));
     if (!file) return;
     {
@@ -322,7 +328,7 @@ void TDumpForm::Load1Click() {
 }
 
 void TDumpForm::Save1Click() {
-    if (inTransfer_ || inFileRun_) return;
+    if (BusTaken() || inFileRun_) return;
     // A text that is no number goes to the program's error handler, as any typed number does.
     const std::int32_t size = platform::StrToInt(SizeEdit->text().toStdString());
     if (size < 1 || size > kMaxDumpSize) {

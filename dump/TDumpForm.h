@@ -91,6 +91,8 @@ class TDumpForm : public QMainWindow {
     void WriteEeprom(std::int32_t adr, std::uint8_t value);
     AddressType SelectedType() const { return AddressTypeFromIndex(TypeIndex()); }
     bool HasDevice() const { return deviceAdr_ != kNoDevice && i2c_ != nullptr; }
+    /// A transfer runs: this window's own, or another window's on the same driver.
+    bool BusTaken() const;
     void BuildControls();
     void AfterBusWork();
 

@@ -461,6 +461,50 @@ TEST_F(DumpWindowStretched, NoTransferStartsInsideAnotherWindowsWaitingOne) {
         << "the keystrokes are written once the console's transfer is over";
 }
 
+struct FileRunCase {
+    const char* name;
+    bool load; ///< File/Load, else File/Save
+};
+
+class FileRunInsideConsoleTransfer : public DumpWindowStretched,
+                                     public ::testing::WithParamInterface<FileRunCase> {};
+
+// A load would write and a save would read (and, finding the bus taken, store 0xFF for every
+// byte) inside the console's transfer; both must wait until it is over instead.
+TEST_P(FileRunInsideConsoleTransfer, IsRefusedWhileTheConsolesTransferWaits) {
+    Read("16", "A0", 0);
+    const auto image = WriteFile("in.bin", std::vector<std::uint8_t>(16, 0x3C));
+    const auto saved = Path("out.bin");
+    messages.fileAnswers.push_back((GetParam().load ? image : saved).string());
+    bool started = false;
+    std::uint64_t changesDuringPumps = 0;
+    rig.pump.onPump = [&] {
+        if (started) return;
+        started = true;
+        const auto before = rig.bench->LineChangeCount();
+        if (GetParam().load) {
+            form->Load1Click();
+        } else {
+            form->Save1Click();
+        }
+        changesDuringPumps += rig.bench->LineChangeCount() - before;
+    };
+    const std::array<bus::TBusCmd, 2> cmds{0x0130, 0x0855};
+    std::array<bus::TBusCmd, 2> results{};
+    rig.driver->ExecuteCommands(2, cmds, results);
+    rig.pump.onPump = nullptr;
+    ASSERT_TRUE(started);
+    EXPECT_EQ(changesDuringPumps, 0u);
+    EXPECT_TRUE(messages.openDialogs.empty());
+    EXPECT_TRUE(messages.saveDialogs.empty());
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0], 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FileRunInsideConsoleTransfer,
+                         ::testing::Values(FileRunCase{"Load", true}, FileRunCase{"Save", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kestrin::dump
 
