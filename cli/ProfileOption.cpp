@@ -53,7 +53,9 @@ class NoMessages final : public platform::MessageService {
     }
 };
 
-profiles::WorkingProfile Select(const GlobalOptions& options, std::filesystem::path& file) {
+profiles::WorkingProfile Select(const GlobalOptions& options,
+                                const std::optional<std::string>& name,
+                                std::filesystem::path& file) {
     file = SettingsFileFor(options.iniFile);
     platform::IniFile ini(file);
     profiles::WorkingProfile profile;
@@ -61,7 +63,7 @@ profiles::WorkingProfile Select(const GlobalOptions& options, std::filesystem::p
     profiles::ProfileStore store(profile, messages);
     store.SetIniFile(&ini);
     try {
-        profiles::SelectProfile(store, options.profile);
+        profiles::SelectProfile(store, name);
     } catch (const profiles::UnknownProfileError& e) {
         throw UsageError(std::string(e.what()) + "; kestrin-cli profiles lists them");
     }
@@ -82,7 +84,7 @@ std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOptio
 
 profiles::WorkingProfile ChooseProfile(const GlobalOptions& options) {
     std::filesystem::path file;
-    profiles::WorkingProfile profile = Select(options, file);
+    profiles::WorkingProfile profile = Select(options, options.profile, file);
     if (profile.selected < 0) {
         throw UsageError("no active profile in " + file.string() +
                          ": choose one with --profile NAME (kestrin-cli profiles lists them)");
@@ -108,7 +110,8 @@ void ApplyChosenProfile(const profiles::WorkingProfile& profile, bus::TPI2C& dri
 
 int ListProfiles(const GlobalOptions& options, std::ostream& out) {
     std::filesystem::path file;
-    out << profiles::FormatProfileList(Select(options, file));
+    // The mark tells which profile the file has active, whatever --profile chose for a run.
+    out << profiles::FormatProfileList(Select(options, std::nullopt, file));
     return kExitOk;
 }
 

@@ -63,6 +63,11 @@ TEST_F(CliProfiles, ListsTheProfilesMarkingTheActiveOneAndWritesNothing) {
     const auto stored = Cli({"profiles"});
     EXPECT_EQ(stored.out, "  Philips Standard\n* Mir-Tronic\n");
     EXPECT_EQ(folder.Raw(), before);
+
+    // --profile chooses for a run; the listing still tells which profile the file has active.
+    const auto chosen = Cli({"--profile", "Philips Standard", "profiles"});
+    EXPECT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, "  Philips Standard\n* Mir-Tronic\n");
 }
 
 struct WiringCase {
