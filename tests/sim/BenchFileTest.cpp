@@ -235,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "257 bytes, more than the 256 of a 24C02"},
         ErrorCase{"ImageIsAFolder", "[Device0]\nType=24C02\nAdr=A0\nImage=folder.bin\n", 4,
                   "Image=folder.bin: is a folder, not an image file"},
+        ErrorCase{"BinaryBytesAreShownAsHex", "[Bench]\nLPT1=3\0018\n", 2,
+                  "LPT1=3\\x018: '3\\x018' is not a hex number"},
         ErrorCase{"ByteOrderMarkInsideTheFile", "[Bench]\n\xEF\xBB\xBF[Faults]\n", 2,
                   "is no section"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -260,6 +262,17 @@ TEST_F(SimBenchFile, AFolderGivenAsTheBenchFileIsAnErrorOfTheWholeFile) {
     } catch (const BenchFileError& e) {
         EXPECT_EQ(e.Line(), 0);
         EXPECT_EQ(std::string(e.what()), Dir().string() + ": is a folder, not a bench file");
+    }
+}
+
+TEST_F(SimBenchFile, AZeroByteInTheFileDoesNotCutTheMessageShort) {
+    // A binary file given by mistake: the message must still show the whole line.
+    try {
+        ParseBenchText(std::string("[Bench]\nab\0c\x7F\n", 14), "b.ini");
+        FAIL();
+    } catch (const BenchFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "b.ini:2: 'ab\\x00c\\x7F' is no section, key=value or comment");
     }
 }
 
