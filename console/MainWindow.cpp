@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -183,6 +184,9 @@ void TForm1::BuildControls() {
     grid->addWidget(SendAllCB, 0, 3, 2, 1);
 
     SetBtn = makeButton("SetBtn", "&Set");
+    // Set shows the same underlined letter as Send; two owners of Alt+S would make it only
+    // move the focus, so the first button, Send, keeps it.
+    SetBtn->setShortcut(QKeySequence());
     SetBtn->setFixedWidth(56);
     grid->addWidget(SetBtn, 0, 4, 2, 1);
 

@@ -270,6 +270,19 @@ TEST_F(WindowControlsTest, EnterInAnEditClicksTheDefaultButton) {
     EXPECT_EQ(Received(), QStringList{"sA0+p "});
 }
 
+TEST_F(WindowControlsTest, AltSClicksSendThoughSetShowsTheSameLetter) {
+    Make();
+    SetCommands("s A0 p");
+    PlaceCaret(0);
+    form->SendMemo->setFocus();
+    form->BaseAdr0Edit->setText("zz"); // a Set would report this text
+    QTest::keyClick(form->SendMemo, Qt::Key_S, Qt::AltModifier);
+    // The button's click comes after its short pressed look.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Received().isEmpty(); }));
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 // Extra/Settings opens the pin settings dialog; its tests are with the profiles.
 TEST_F(WindowControlsTest, TheMenuCommandOfALaterWindowSaysSo) {
     Make();
