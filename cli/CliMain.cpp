@@ -18,6 +18,7 @@ constexpr const char* kFooter = R"(Exit status:
   0  everything ran
   1  a bus check failed (a line held low, or no port)
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
+  130  interrupted (Ctrl-C); what was done so far is kept
 
 Examples:
   kestrin-cli line "s A0 00 s A1 x x p"     read two bytes of the 24C02 at A0

@@ -18,7 +18,7 @@ class Bench;
 namespace kestrin::cli {
 
 /// Exit codes, as --help documents them.
-enum ExitCode : int { kExitOk = 0, kExitBusError = 1, kExitInputError = 2 };
+enum ExitCode : int { kExitOk = 0, kExitBusError = 1, kExitInputError = 2, kExitInterrupted = 130 };
 
 struct GlobalOptions {
     std::optional<std::string> simBench; ///< --sim given; empty text for the default bench

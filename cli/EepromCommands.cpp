@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/Interrupt.h"
 #include "dump/DumpInput.h"
 #include "dump/EepromAccess.h"
 #include "dump/HexGridCells.h"
@@ -44,11 +45,12 @@ public:
     ~Progress() {
         if (shown_) err_ << '\n';
     }
+    /// False once Ctrl-C asks to stop: the run ends after the byte just done.
     bool Step(std::int32_t done) {
         if (shown_ && (done % 256 == 0 || done == total_)) {
             err_ << '\r' << done << '/' << total_ << " bytes" << std::flush;
         }
-        return true;
+        return !Interrupted();
     }
 
 private:
@@ -99,7 +101,7 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
         if (file.empty()) {
             for (std::int32_t a = 0; a < target.size; ++a) {
                 read(a);
-                step(a + 1);
+                if (!step(a + 1)) break;
             }
             PrintDump(session.Out(), bytes);
         } else {
@@ -107,6 +109,10 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
         }
     } catch (const dump::ImageFileError& e) {
         throw UsageError(e.what());
+    }
+    if (Interrupted()) {
+        session.Err() << "interrupted after " << bytes.size() << " bytes\n";
+        return kExitInterrupted;
     }
     return BusOutcome(session);
 }
@@ -125,7 +131,8 @@ int LoadEeprom(CliSession& session, const EepromOptions& options, const std::str
     } catch (const dump::ImageFileError& e) {
         throw UsageError(e.what());
     }
-    session.Err() << "wrote " << written << " bytes\n";
+    session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes\n";
+    if (Interrupted()) return kExitInterrupted;
     return BusOutcome(session);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/Interrupt.h"
 #include "console/CommandLanguage.h"
 #include "platform/Conversion.h"
 
@@ -36,6 +37,10 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
     QuietMessages quiet;
     bool inputError = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (Interrupted()) {
+            session.Err() << "interrupted before line " << i + 1 << '\n';
+            return kExitInterrupted;
+        }
         console::CommandList words{};
         console::CommandList results{};
         std::int16_t count = 0;

@@ -1,4 +1,5 @@
 #include "cli/CliMain.h"
+#include "cli/Interrupt.h"
 
 #include <QCoreApplication>
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
     // The driver's poll timer and the clock-stretch wait need an event loop to serve.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("kestrin-cli");
+    kestrin::cli::CatchInterrupts();
     return kestrin::cli::RunCli(argc, argv, std::cin, std::cout, std::cerr);
 }

@@ -1,5 +1,6 @@
 // kestrin-cli end to end on the simulated bench.
 #include "cli/CliMain.h"
+#include "cli/Interrupt.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,23 @@ TEST_F(BenchDir, DumpPrintsRowsAndSavesAndLoadsImages) {
 
     EXPECT_EQ(Cli({"--sim", bench, "dump", "--size", "0"}).code, 2);
     EXPECT_EQ(Cli({"--sim", bench, "dump", "--adr", "G0"}).code, 2);
+}
+
+TEST_F(BenchDir, CtrlCStopsAfterTheCurrentByteAndKeepsWhatWasWritten) {
+    const std::string bench = Bench("", "");
+    const std::string upload = dir.filePath("up.bin").toStdString();
+    std::ofstream(upload, std::ios::binary) << "ABCDEFGH";
+    kestrin::cli::RequestInterrupt(); // as if Ctrl-C came during the first byte
+    const auto load = Cli({"--sim", bench, "--delay", "0", "load", "--size", "256", upload});
+    const auto run = Cli({"--sim", bench, "--delay", "0", "line", "s A0 p"});
+    kestrin::cli::ClearInterrupt();
+    EXPECT_EQ(load.code, 130);
+    EXPECT_NE(load.err.find("interrupted: wrote 1 bytes"), std::string::npos) << load.err;
+    EXPECT_EQ(run.code, 130);
+    EXPECT_EQ(run.out, "");
+    std::ifstream image(dir.filePath("a0.bin").toStdString(), std::ios::binary);
+    EXPECT_EQ(image.get(), 'A') << "the byte written before the stop is in the bench's image";
+    EXPECT_EQ(image.get(), 0xFF);
 }
 
 TEST(CliProgram, RunsTheShippedDemoOnTheBenchAndSaysSo) {
