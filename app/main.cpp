@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,16 @@ std::string Environment(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The usage is printed before the application exists, which needs a display.
+    {
+        const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+        std::vector<std::string> refused;
+        if (app::ParseProgramArguments(given, &refused).showHelp) {
+            std::fputs(app::kUsageText, stdout);
+            return 0;
+        }
+    }
+
     platform::ErrorReportingApplication application(argc, argv);
     QCoreApplication::setApplicationName(console::kApplicationTitle);
     QApplication::setWindowIcon(QIcon(about::DrawProgramPicture()));
@@ -56,10 +67,6 @@ int main(int argc, char** argv) {
             text += problem + "\n";
         std::fprintf(stderr, "Error: %s%s", text.c_str(), app::kUsageText);
         notices.push_back(text + "\n" + app::kUsageText);
-    }
-    if (options.showHelp) {
-        std::fputs(app::kUsageText, stdout);
-        return 0;
     }
 
     app::ProgramBackend backend = app::OpenProgramBackend(
