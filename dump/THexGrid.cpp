@@ -254,6 +254,11 @@ void THexGrid::ReplayCommits() {
     }
 }
 
+bool THexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (held_) return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void THexGrid::paintEvent(QPaintEvent* event) {
     UpdateLayout();
     if (held_) {

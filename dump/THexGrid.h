@@ -87,7 +87,12 @@ class THexGrid : public QTableView {
     void SetHeld(bool held);
     bool Held() const { return held_; }
 
+    using QTableView::edit;
+
   protected:
+    /// No editor opens while held: the owner cannot give the bytes then, and the editor's
+    /// text would be written back when it closes.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -461,6 +461,57 @@ TEST_F(DumpWindowStretched, NoTransferStartsInsideAnotherWindowsWaitingOne) {
         << "the keystrokes are written once the console's transfer is over";
 }
 
+struct HeldEditCase {
+    const char* name;
+    int col;                   ///< the grid column the editor would open on
+    std::vector<Qt::Key> keys; ///< F2 opens the editor, Return closes it
+};
+
+class EditInsideConsoleTransfer : public DumpWindowStretched,
+                                  public ::testing::WithParamInterface<HeldEditCase> {};
+
+// While the bus is taken the bytes cannot be read, so an editor opened then would show 0xFF
+// for them, and closing it would write those 0xFF over the chip's bytes afterwards.
+TEST_P(EditInsideConsoleTransfer, OpensNoEditorOnBytesThatCannotBeRead) {
+    auto memory = rig.Eeprom(0xA0).MutableMemory();
+    for (int i = 0; i < 16; ++i)
+        memory[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x40 + i);
+    Read("16", "A0", 0);
+    form->show();
+    form->HexGrid1->SetCol(GetParam().col);
+    form->HexGrid1->SetRow(1);
+    bool done = false;
+    rig.pump.onPump = [&] {
+        if (done) return;
+        done = true;
+        for (const Qt::Key key : GetParam().keys) {
+            QWidget* target = QApplication::focusWidget();
+            if (auto* editor = form->HexGrid1->findChild<QLineEdit*>();
+                editor && editor->isVisible())
+                target = editor;
+            QTest::keyClick(target ? target : form->HexGrid1, key);
+        }
+    };
+    form->HexGrid1->setFocus();
+    const std::array<bus::TBusCmd, 2> cmds{0x0130, 0x0855};
+    std::array<bus::TBusCmd, 2> results{};
+    rig.driver->ExecuteCommands(2, cmds, results);
+    rig.pump.onPump = nullptr;
+    ASSERT_TRUE(done);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(memory[static_cast<std::size_t>(i)], 0x40 + i) << "address " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditInsideConsoleTransfer,
+    ::testing::Values(HeldEditCase{"HexCellClosedUnchanged", 1, {Qt::Key_F2, Qt::Key_Return}},
+                      HeldEditCase{"TextColumnTypedAtItsEnd",
+                                   17,
+                                   {Qt::Key_F2, Qt::Key_End, Qt::Key_Z, Qt::Key_Return}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FileRunCase {
     const char* name;
     bool load; ///< File/Load, else File/Save
