@@ -111,7 +111,11 @@ std::vector<std::string> IniFile::LoadLines() const {
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    return SplitLines(buffer.str());
+    const std::string content = buffer.str();
+    std::string_view text = content;
+    // Editors on other systems may put a byte order mark first; it belongs to no section.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return SplitLines(text);
 }
 
 void IniFile::StoreLines(const std::vector<std::string>& lines) {

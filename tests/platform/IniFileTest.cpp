@@ -60,6 +60,14 @@ TEST_F(IniFileTest, IntegersAndBooleansFollowTheValueConventions) {
     EXPECT_FALSE(ini.ReadBool("S", "D", false));
 }
 
+TEST_F(IniFileTest, AByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+    Put("\xEF\xBB\xBF[Settings]\r\nPort=378\r\n");
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("Settings", "Port", "LPT1"), "378");
+    ini.WriteString("Settings", "Brake", "500");
+    EXPECT_EQ(Get(), "[Settings]\r\nPort=378\r\nBrake=500\r\n");
+}
+
 TEST_F(IniFileTest, EraseSectionRemovesOnlyThatSection) {
     Put("[A]\nx=1\n[B]\ny=2\n[C]\nz=3\n");
     IniFile ini(Path());
