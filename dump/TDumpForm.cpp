@@ -189,11 +189,20 @@ void TDumpForm::BuildControls() {
 void TDumpForm::FormCreate() {
     deviceAdr_ = kNoDevice;
     iniFile_ = std::make_unique<platform::IniFile>(settingsFile_);
-    SizeEdit->setText(
-        QString::fromStdString(iniFile_->ReadString(kDumpSection, kSizeKey, kDefaultSize)));
-    AdrEdit->setText(
-        QString::fromStdString(iniFile_->ReadString(kDumpSection, kAdrKey, kDefaultAdr)));
-    SetTypeIndex(iniFile_->ReadInteger(kDumpSection, kTypeKey, kDefaultType));
+    SizeEdit->setText(QString::fromLatin1(kDefaultSize));
+    AdrEdit->setText(QString::fromLatin1(kDefaultAdr));
+    SetTypeIndex(kDefaultType);
+    try {
+        SizeEdit->setText(
+            QString::fromStdString(iniFile_->ReadString(kDumpSection, kSizeKey, kDefaultSize)));
+        AdrEdit->setText(
+            QString::fromStdString(iniFile_->ReadString(kDumpSection, kAdrKey, kDefaultAdr)));
+        SetTypeIndex(iniFile_->ReadInteger(kDumpSection, kTypeKey, kDefaultType));
+    } catch (const platform::SettingsFileError& e) {
+        // The window is made at program start, where nothing else would catch this: it opens
+        // with the defaults and says why.
+        services_.messages.ShowMessage(e.what(), kErrorCaption);
+    }
 }
 
 void TDumpForm::FormDestroy() {

@@ -103,6 +103,30 @@ TEST_F(DumpWindow, FirstStartShowsDefaultsAndWritesThemAtExit) {
     EXPECT_EQ(ini.ReadString("Hexdump", "Type", "?"), "0");
 }
 
+/// A settings file that exists but cannot be read, or nothing where every file can be read.
+std::optional<std::filesystem::path> UnreadableFile(const std::filesystem::path& candidate) {
+    std::ofstream(candidate) << "[Hexdump]\r\nSize=64\r\n";
+    std::filesystem::permissions(candidate, std::filesystem::perms::none);
+    if (!std::ifstream(candidate)) return candidate;
+    // Root reads every file; a write-only kernel setting refuses even root.
+    const std::filesystem::path writeOnly = "/proc/sys/vm/compact_memory";
+    if (std::filesystem::exists(writeOnly) && !std::ifstream(writeOnly)) return writeOnly;
+    return std::nullopt;
+}
+
+TEST_F(DumpWindow, UnreadableSettingsFileOpensWithTheDefaultsAndSaysSo) {
+    const auto file = UnreadableFile(Path("locked.ini"));
+    if (!file) GTEST_SKIP() << "every file can be read here";
+    TDumpForm locked(DumpFormServices{messages, rig.pollTicks}, *file);
+    EXPECT_EQ(locked.SizeEdit->text(), "128");
+    EXPECT_EQ(locked.AdrEdit->text(), "A0");
+    EXPECT_EQ(locked.TypeIndex(), 0);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find(file->string()), std::string::npos)
+        << messages.messages[0].text;
+    EXPECT_EQ(messages.messages[0].caption, kErrorCaption);
+}
+
 TEST_F(DumpWindow, BeforeAnyReadTheGridShowsFFWithoutBusTraffic) {
     const auto changes = rig.bench->LineChangeCount();
     (void)form->HexGrid1->grab();
