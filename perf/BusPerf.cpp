@@ -61,8 +61,9 @@ int main(int argc, char** argv) {
     driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
     const std::int32_t calibrated = driver.DelayCount();
 
-    // 1. The calibrated delay, timed by the same clock. The shortest of many batches is the
-    //    loop's own speed; longer ones were interrupted by other work on a shared machine.
+    // 1. The calibrated delay, timed by the same clock in many batches. On a shared machine a
+    //    batch runs slower or faster with what else the processor does, so the median is the
+    //    figure and the shortest and longest batch show the spread.
     constexpr int kBatches = 40;
     constexpr int kDelaysPerBatch = 5000;
     std::vector<double> perDelayUs;
@@ -72,11 +73,11 @@ int main(int argc, char** argv) {
         perDelayUs.push_back(Seconds(Clock::now() - d0) / kDelaysPerBatch * 1e6);
     }
     std::sort(perDelayUs.begin(), perDelayUs.end());
-    const double delayUs = perDelayUs.front();
+    const double medianUs = perDelayUs[perDelayUs.size() / 2];
     std::printf("calibrated DelayCount     %d\n", calibrated);
     std::printf("one bus delay             %.3f us (ratio to 5 us: %.3f, goal 0.97 to 1.03; "
-                "median of batches %.3f)\n",
-                delayUs, delayUs / 5.0, perDelayUs[perDelayUs.size() / 2] / 5.0);
+                "batches %.3f to %.3f)\n",
+                medianUs, medianUs / 5.0, perDelayUs.front() / 5.0, perDelayUs.back() / 5.0);
 
     // 2. The engine's own cost per line operation, with no delay at all.
     driver.SetDelayCount(0);
