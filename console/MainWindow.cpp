@@ -459,6 +459,9 @@ void TForm1::SendMemoKeyPress() {
 
 void TForm1::SendBtnClick(QObject* sender) {
     bus::TPI2C& driver = Driver();
+    // Served inside another window's clock-stretch wait, a run would put its bytes into the
+    // middle of that transaction.
+    if (driver.Transferring()) return;
     const bool repeat = sender == SendRepeatBtn;
 
     running_ = true;
@@ -530,6 +533,8 @@ void TForm1::I2CCancelBtnClick() {
 
 void TForm1::I2CListBtnClick() {
     bus::TPI2C& driver = Driver();
+    // Between two lines of a run a scan is fine; inside a transfer's wait it would nest.
+    if (driver.Transferring()) return;
     for (int adr = 0x00; adr <= 0xFE; adr += 2) {
         if (driver.ProbeAddress(static_cast<std::uint8_t>(adr))) {
             AppendReceiveLine("Dev: " + HexByte(static_cast<std::uint8_t>(adr)));

@@ -199,3 +199,40 @@ TEST_F(WindowRunTest, FileExitAndTheCloseBoxEndARepeatRunAfterItsPass) {
 
 } // namespace
 } // namespace kestrin::testing
+
+namespace kestrin::testing {
+namespace {
+
+/// The default bench with a device at 30 that holds SCL low for a second after each byte.
+sim::BenchConfig BenchWithSlowDevice() {
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    sim::DeviceConfig slow = sim::MakeDevice("STRETCH", 0x30);
+    slow.holdUs = 1'000'000;
+    config.devices.push_back(slow);
+    return config;
+}
+
+TEST_F(WindowRunTest, NoRunOrScanStartsInsideAnotherTransfersWait) {
+    Make(std::nullopt, BenchWithSlowDevice());
+    int pumps = 0;
+    std::uint64_t changesDuringPumps = 0;
+    pump->onPump = [&](int) {
+        ++pumps;
+        const auto before = bench->LineChangeCount();
+        SetCommands("s A0 00 p");
+        form->SendBtnClick(form->SendBtn);
+        form->I2CListBtnClick();
+        changesDuringPumps += bench->LineChangeCount() - before;
+        form->I2C->CancelTransfer();
+    };
+    // Another window's transfer (the dump window's, say) to the slow device.
+    std::array<std::uint8_t, 1> data{0x55};
+    form->I2C->WriteBytes(0x30, 0x00, 1, data);
+    pump->onPump = nullptr;
+    ASSERT_GE(pumps, 1);
+    EXPECT_EQ(changesDuringPumps, 0u);
+    EXPECT_TRUE(Received().isEmpty());
+}
+
+} // namespace
+} // namespace kestrin::testing
