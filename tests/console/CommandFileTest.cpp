@@ -1,12 +1,11 @@
 #include "console/CommandFile.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -44,21 +43,14 @@ TEST(CommandText, ASaveThatFailsHalfWayLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const std::filesystem::path path = dir.filePath("cmds.iic").toStdString();
     SaveCommandFile(path, {"s A0 p"});
-    // A file-size limit makes the new file's writing fail, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
-    try {
-        SaveCommandFile(path, {std::string(200, '5')});
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(kestrin::testing::WithFileSizeLimit(64, [&] {
+        try {
+            SaveCommandFile(path, {std::string(200, '5')});
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+    }));
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_EQ(LoadCommandFile(path), Lines{"s A0 p"});
 }

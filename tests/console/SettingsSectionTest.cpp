@@ -2,13 +2,13 @@
 // fails half way.
 #include "console/SettingsSection.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -141,20 +141,14 @@ TEST_F(SettingsFileFixture, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     Write(old);
     // A file-size limit below what the new file needs makes its writing fail before the
     // new file could replace the old one, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
-    try {
-        StorePortChoice(ini, std::string(200, '3'));
-    } catch (const platform::SettingsFileError& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(testing::WithFileSizeLimit(64, [&] {
+        try {
+            StorePortChoice(ini, std::string(200, '3'));
+        } catch (const platform::SettingsFileError& e) {
+            message = e.what();
+        }
+    }));
 
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_EQ(ReadAll(path), old);
