@@ -20,5 +20,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" "$@"
+# The build's own progress lines are kept out of the way; on a failure they are all shown.
+echo "Building in $build (the first build takes a few minutes) ..."
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" -j"$(nproc)" "$@"; } >"$log" 2>&1; then
+  cat "$log"
+  echo "Build failed (see above)." >&2
+  exit 1
+fi
+grep -E "warning:" "$log" || true
+echo "Built."
