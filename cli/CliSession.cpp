@@ -33,7 +33,8 @@ bool StderrMessageService::Confirm(const std::string& text, const std::string&) 
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
     : out_(out), err_(err), messages_(err), pump_(std::make_unique<EventPump>()),
       timing_(options.timing) {
-    // Before the backend and the calibration, so that a wrong profile costs nothing.
+    // Before the backend and the calibration, so that a wrong profile, delay or port costs
+    // nothing.
     const profiles::WorkingProfile profile = ChooseProfile(options);
     std::optional<std::int32_t> delay;
     if (!platform::SameName(options.delay, "auto")) {
@@ -42,6 +43,9 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
             throw UsageError("--delay takes 0 to 65535 or auto, not '" + options.delay + "'");
         }
     }
+
+    std::optional<console::PortChoice> port;
+    if (!options.port.empty()) port = console::ParsePortBoxText(options.port);
 
     ChosenBackend chosen = MakeBackend(options, err_);
     backend_ = std::move(chosen.port);
@@ -55,9 +59,7 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     driver_->SetErrorLabel(&label_);
     ApplyChosenProfile(profile, *driver_);
     if (delay) driver_->SetDelayCount(*delay);
-    if (!options.port.empty()) {
-        console::ApplyPortChoice(*driver_, console::ParsePortBoxText(options.port));
-    }
+    if (port) console::ApplyPortChoice(*driver_, *port);
 }
 
 CliSession::~CliSession() {
