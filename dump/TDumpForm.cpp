@@ -304,6 +304,22 @@ void TDumpForm::AfterBusWork() {
     if (services_.afterBusWork) services_.afterBusWork();
 }
 
+namespace {
+
+/// Marks a Load or Save as running for as long as it runs, however it ends.
+class FileRunScope {
+  public:
+    explicit FileRunScope(bool& running) : running_(running) { running_ = true; }
+    ~FileRunScope() { running_ = false; }
+    FileRunScope(const FileRunScope&) = delete;
+    FileRunScope& operator=(const FileRunScope&) = delete;
+
+  private:
+    bool& running_;
+};
+
+} // namespace
+
 bool TDumpForm::BusTaken() const {
     return inTransfer_ || (i2c_ != nullptr && i2c_->Transferring());
 }
@@ -315,11 +331,7 @@ void TDumpForm::Load1Click() {
     const auto file = services_.messages.GetOpenFileName(ImageDialog(kOpenTitle));
     if (!file) return;
     {
-        inFileRun_ = true;
-        struct RunEnd {
-            bool& flag;
-            ~RunEnd() { flag = false; }
-        } runEnd{inFileRun_};
+        const FileRunScope run(inFileRun_);
         // The limit is the size the last Read or Save took, not the box's current text.
         const std::int32_t limit = dumpSize_;
         ByteProgress progress(this, tr("Writing"), limit);
@@ -347,11 +359,7 @@ void TDumpForm::Save1Click() {
     dumpSize_ = static_cast<std::int16_t>(size);
     const auto file = services_.messages.GetSaveFileName(ImageDialog(kSaveTitle));
     if (!file) return;
-    inFileRun_ = true;
-    struct RunEnd {
-        bool& flag;
-        ~RunEnd() { flag = false; }
-    } runEnd{inFileRun_};
+    const FileRunScope run(inFileRun_);
     ByteProgress progress(this, tr("Reading"), dumpSize_);
     SaveImage(
         *file, dumpSize_,
