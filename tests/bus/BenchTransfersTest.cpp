@@ -3,7 +3,7 @@
 #include "sim/Bench.h"
 #include "sim/BusTranscript.h"
 #include "sim/Eeprom.h"
-#include "support/FakePorts.h"
+#include "support/BenchRig.h"
 
 #include <gtest/gtest.h>
 
@@ -21,36 +21,11 @@ using kestrin::sim::ManualBenchClock;
 
 namespace {
 
-// Every bus check writes the initial value FF to the data register, and the Philips adapter's
-// inverted SDA output turns its bit 7 into a short pull of SDA while SCL is high: a start at
-// once followed by a stop when the check releases SDA. Devices take it as an empty transaction.
-const std::string kCheck = "S P ";
+using kestrin::testing::kCheck;
 
-class OnBench : public ::testing::Test {
+class OnBench : public ::testing::Test, protected kestrin::testing::BenchRig<ManualBenchClock> {
 protected:
-    explicit OnBench(BenchConfig config = DefaultBenchConfig()) {
-        bench = std::make_unique<Bench>(std::move(config), &clock);
-        driver = std::make_unique<TPI2C>(kestrin::bus::TPI2CServices{*bench, ticks, beeper, pump});
-        driver->SetSignalMap(kestrin::platform::kPhilipsStandardMap);
-        driver->SetDelayCount(0);
-        driver->SetErrorLabel(&label);
-        driver->CheckBus();
-        bench->StartTranscript();
-    }
-    std::string Wire() {
-        std::string text = bench->Transcript()->Text();
-        bench->Transcript()->Clear();
-        return text;
-    }
-    kestrin::sim::Eeprom& Eeprom(std::uint8_t adr) { return *bench->EepromAt(adr); }
-
-    ManualBenchClock clock;
-    std::unique_ptr<Bench> bench;
-    kestrin::testing::SteppingTicks ticks;
-    kestrin::platform::Beeper beeper;
-    kestrin::testing::CountingPump pump;
-    kestrin::platform::TextStatusLabel label;
-    std::unique_ptr<TPI2C> driver;
+    explicit OnBench(BenchConfig config = DefaultBenchConfig()) : BenchRig(std::move(config)) {}
 };
 
 TEST_F(OnBench, WorkedExampleGivesTheseResultWordsAndThisWireSequence) {

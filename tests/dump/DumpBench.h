@@ -3,12 +3,8 @@
 // fixed step at every reading of the clock, so write cycles end and timeouts run out without
 // real waiting, and the same runs always see the same times.
 
-#include "bus/TPI2C.h"
-#include "sim/Bench.h"
 #include "sim/BenchClock.h"
-#include "sim/BusTranscript.h"
-#include "sim/Eeprom.h"
-#include "support/FakePorts.h"
+#include "support/BenchRig.h"
 
 #include <memory>
 #include <string>
@@ -26,39 +22,12 @@ class SteppingBenchClock final : public sim::BenchClock {
     std::int64_t now_ = 0;
 };
 
-/// Every bus check pulls SDA briefly while SCL is high (the Philips adapter's inverted data
-/// bit at the check's FF): devices see an empty transaction before each transfer.
-inline const std::string kCheck = "S P ";
-
-struct DumpBench {
+struct DumpBench : BenchRig<SteppingBenchClock> {
     explicit DumpBench(sim::BenchConfig config = sim::DefaultBenchConfig(),
                        std::int64_t stepNs = 10'000)
-        : clock(stepNs), pollTicks(clock) {
-        bench = std::make_unique<sim::Bench>(std::move(config), &clock);
-        driver =
-            std::make_unique<bus::TPI2C>(bus::TPI2CServices{*bench, driverTicks, beeper, pump});
-        driver->SetSignalMap(platform::kPhilipsStandardMap);
-        driver->SetDelayCount(0);
-        driver->SetErrorLabel(&label);
-        driver->CheckBus();
-        bench->StartTranscript();
-    }
-    /// What went over the wire since the last call.
-    std::string Wire() {
-        std::string text = bench->Transcript()->Text();
-        bench->Transcript()->Clear();
-        return text;
-    }
-    sim::Eeprom& Eeprom(std::uint8_t adr) { return *bench->EepromAt(adr); }
+        : BenchRig(std::move(config), stepNs), pollTicks(clock) {}
 
-    SteppingBenchClock clock;
     sim::BenchTickCounter pollTicks; ///< the acknowledge polling's clock: bench time
-    SteppingTicks driverTicks;       ///< only for the driver's quick calibration
-    platform::Beeper beeper;
-    CountingPump pump;
-    platform::TextStatusLabel label;
-    std::unique_ptr<sim::Bench> bench;
-    std::unique_ptr<bus::TPI2C> driver;
 };
 
 /// The default bench with a 24C16 in place of the 24C02 at A0.
