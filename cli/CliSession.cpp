@@ -21,17 +21,8 @@ public:
 
 } // namespace
 
-void StderrMessageService::ShowMessage(const std::string& text, const std::string&) {
-    err_ << "Error: " << text << '\n';
-}
-
-bool StderrMessageService::Confirm(const std::string& text, const std::string&) {
-    err_ << text << " (answered No: no terminal dialog)\n";
-    return false;
-}
-
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), messages_(err), pump_(std::make_unique<EventPump>()),
+    : out_(out), err_(err), pump_(std::make_unique<EventPump>()),
       timing_(options.timing) {
     // Before the backend and the calibration, so that a wrong profile, delay or port costs
     // nothing.

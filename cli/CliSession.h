@@ -2,7 +2,6 @@
 // Everything one kestrin-cli invocation runs on: the backend, the driver's services, the driver.
 
 #include "bus/TPI2C.h"
-#include "platform/MessageService.h"
 #include "platform/PortIo.h"
 #include "platform/Services.h"
 
@@ -31,23 +30,6 @@ struct GlobalOptions {
     std::optional<std::string> iniFile;  ///< --ini FILE, the settings file
 };
 
-/// Prints messages to stderr as "Error: ..." and answers every question with No.
-class StderrMessageService final : public platform::MessageService {
-public:
-    explicit StderrMessageService(std::ostream& err) : err_(err) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override;
-    bool Confirm(const std::string& text, const std::string& caption) override;
-    std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> GetSaveFileName(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
-
-private:
-    std::ostream& err_;
-};
-
 /// Raised for options or input that cannot be used; main prints it and exits with 2.
 class UsageError : public std::runtime_error {
 public:
@@ -61,7 +43,6 @@ public:
     ~CliSession();
 
     bus::TPI2C& Driver() { return *driver_; }
-    platform::MessageService& Messages() { return messages_; }
     std::ostream& Out() { return out_; }
     std::ostream& Err() { return err_; }
     sim::Bench* Bench() { return bench_; }
@@ -78,7 +59,6 @@ public:
 private:
     std::ostream& out_;
     std::ostream& err_;
-    StderrMessageService messages_;
     std::unique_ptr<platform::PortIo> backend_;
     sim::Bench* bench_ = nullptr;
     platform::SteadyTickCounter ticks_;

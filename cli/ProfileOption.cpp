@@ -1,5 +1,7 @@
 #include "cli/ProfileOption.h"
 
+#include "cli/HeadlessMessages.h"
+
 #include "console/SettingsLocation.h"
 #include "platform/IniFile.h"
 #include "profiles/ProfileConversions.h"
@@ -39,17 +41,10 @@ std::filesystem::path WindowProgram() {
 }
 
 /// The store only reads here and so shows nothing; should it ever, the run stops with the text.
-class NoMessages final : public platform::MessageService {
+class NoMessages final : public HeadlessMessages {
   public:
     void ShowMessage(const std::string& text, const std::string&) override {
         throw UsageError(text);
-    }
-    bool Confirm(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> GetSaveFileName(const platform::FileDialogOptions&) override {
-        return std::nullopt;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/HeadlessMessages.h"
 #include "cli/Interrupt.h"
 #include "console/CommandLanguage.h"
 #include "platform/Conversion.h"
@@ -13,16 +14,9 @@ namespace kestrin::cli {
 namespace {
 
 /// The window shows a box for a syntax error; here the caller prints where it stood.
-class QuietMessages final : public platform::MessageService {
+class QuietMessages final : public HeadlessMessages {
 public:
     void ShowMessage(const std::string&, const std::string&) override {}
-    bool Confirm(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> GetSaveFileName(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
 };
 
 std::string Printable(char c) {
