@@ -14,21 +14,11 @@ using bus::TBusCmd;
 
 constexpr TBusCmd kReceiveWord = bcRead | 0x00FF;
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c - 'a' + 10;
-}
-
 /// The digits as one unsigned 32-bit number; more than that is the toolkit's conversion error.
 std::uint32_t ReadDigits(const std::string& digits) {
     std::uint64_t value = 0;
     for (char c : digits) {
-        value = value * 16 + static_cast<std::uint64_t>(HexValue(c));
+        value = value * 16 + static_cast<std::uint64_t>(platform::HexDigitValue(c));
         if (value > 0xFFFFFFFFull) throw platform::ConversionError("$0" + digits);
     }
     return static_cast<std::uint32_t>(value);
@@ -90,7 +80,7 @@ void CompileLine(std::string_view line, std::int16_t& count, CommandList& words,
 
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (IsHexDigit(c)) {
+        if (platform::HexDigitValue(c) >= 0) {
             compiler.AppendDigit(c);
         } else if (c == 's' || c == 'S') {
             compiler.MarkStart();

@@ -12,8 +12,7 @@ constexpr int kMaxSteps = 4;
 
 bool IsHexAt(const QString& text, int index) {
     if (index < 0 || index >= text.size()) return false; // past the end is no digit
-    const QChar c = text[index];
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return platform::HexDigitValue(text[index].toLatin1()) >= 0;
 }
 
 } // namespace

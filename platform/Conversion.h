@@ -27,6 +27,9 @@ std::int32_t StrToInt(std::string_view text);
 /// ConversionError naming "$0G1".
 std::int32_t HexTextToInt(std::string_view text);
 
+/// The value of one hex digit ("0" to "9", "A" to "F", "a" to "f"), or -1 for any other character.
+int HexDigitValue(char c);
+
 /// Upper-case hex with exactly `digits` digits (the low 4 × digits bits).
 std::string IntToHex(std::uint32_t value, int digits);
 
