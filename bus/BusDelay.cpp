@@ -10,7 +10,8 @@ volatile std::uint32_t gDelayCounter = 0;
 
 __attribute__((noinline)) void DelayLoop(std::uint32_t rounds) {
     gDelayCounter = rounds;
-    while (gDelayCounter != 0) gDelayCounter = gDelayCounter - 1;
+    while (gDelayCounter != 0)
+        gDelayCounter = gDelayCounter - 1;
 }
 
 } // namespace kestrin::bus

@@ -24,7 +24,7 @@ constexpr double kCalibrationTolerance = 1.03;
 
 /// Marks one bus operation from its bus check to its stop, for observers of Transferring().
 class TPI2C::TransferScope {
-public:
+  public:
     explicit TransferScope(TPI2C& driver) : driver_(driver) {
         if (driver_.transferDepth_++ == 0) emit driver_.TransferStarted();
     }
@@ -34,7 +34,7 @@ public:
     TransferScope(const TransferScope&) = delete;
     TransferScope& operator=(const TransferScope&) = delete;
 
-private:
+  private:
     TPI2C& driver_;
 };
 
@@ -96,9 +96,13 @@ std::uint16_t TPI2C::Register(std::uint16_t offset) const {
     return static_cast<std::uint16_t>(static_cast<std::uint16_t>(portAdr_) + offset);
 }
 
-std::uint8_t TPI2C::ReadPort0() { return portAdr_ != 0 ? services_.port.Read(Register(0)) : 0xFF; }
+std::uint8_t TPI2C::ReadPort0() {
+    return portAdr_ != 0 ? services_.port.Read(Register(0)) : 0xFF;
+}
 
-std::uint8_t TPI2C::ReadPort2() { return portAdr_ != 0 ? services_.port.Read(Register(2)) : 0xFF; }
+std::uint8_t TPI2C::ReadPort2() {
+    return portAdr_ != 0 ? services_.port.Read(Register(2)) : 0xFF;
+}
 
 void TPI2C::SetPortValue0(std::uint8_t value) {
     if (portAdr_ != 0) services_.port.Write(Register(0), value);
@@ -293,7 +297,8 @@ bool TPI2C::CheckBus() {
     // BeepCount + 2 beeps, in 16-bit arithmetic: -1 gives one, -2 and below none.
     const auto n = static_cast<std::int16_t>(beepCount_ + 1);
     if (n >= 0) {
-        for (int i = 0; i <= n; ++i) services_.beeper.Beep();
+        for (int i = 0; i <= n; ++i)
+            services_.beeper.Beep();
     }
     return false;
 }
@@ -374,7 +379,8 @@ bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count
     bool result = false;
     if (SendByte(adr)) {
         SendByte(subAdr);
-        for (std::int16_t i = 0; i < count; ++i) SendByte(data[static_cast<std::size_t>(i)]);
+        for (std::int16_t i = 0; i < count; ++i)
+            SendByte(data[static_cast<std::size_t>(i)]);
         result = true;
     }
     StopCondition();
@@ -389,7 +395,8 @@ bool TPI2C::WriteBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t co
     if (SendByte(adr)) {
         SendByte(static_cast<std::uint8_t>(subAdr >> 8));
         SendByte(static_cast<std::uint8_t>(subAdr & 0xFF));
-        for (std::int16_t i = 0; i < count; ++i) SendByte(data[static_cast<std::size_t>(i)]);
+        for (std::int16_t i = 0; i < count; ++i)
+            SendByte(data[static_cast<std::size_t>(i)]);
         result = true;
     }
     StopCondition();
@@ -444,7 +451,8 @@ void TPI2C::ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,
     const TransferScope transfer(*this);
     if (!Fits(count, cmds.size()) || !Fits(count, results.size())) return;
     const auto n = static_cast<std::size_t>(count > 0 ? count : 0);
-    for (std::size_t i = 0; i < n; ++i) results[i] = cmds[i];
+    for (std::size_t i = 0; i < n; ++i)
+        results[i] = cmds[i];
     if (!CheckBus() || portAdr_ == 0) return;
 
     for (std::size_t i = 0; i < n; ++i) {

@@ -17,7 +17,13 @@ class QTimer;
 namespace kestrin::bus {
 
 /// The port choice: the first to fourth parallel port the system lists, or a typed address.
-enum class TLptType : std::uint8_t { tlLPT1 = 0, tlLPT2 = 1, tlLPT3 = 2, tlLPT4 = 3, tlUserDefined = 4 };
+enum class TLptType : std::uint8_t {
+    tlLPT1 = 0,
+    tlLPT2 = 1,
+    tlLPT3 = 2,
+    tlLPT4 = 3,
+    tlUserDefined = 4
+};
 
 /// A command word: one byte on the bus with its conditions.
 using TBusCmd = std::uint16_t;
@@ -43,7 +49,7 @@ inline constexpr const char* kSclLowText = "SCL low ";
 class TPI2C : public QObject {
     Q_OBJECT
 
-public:
+  public:
     /// Calibrates the delay (blocking for at least 300 ms on a real clock), starts the 1 ms
     /// poll timer, takes the default map and writes 0xFF to BaseAdr+0 and BaseAdr+2.
     explicit TPI2C(TPI2CServices services, QObject* owner = nullptr);
@@ -86,13 +92,25 @@ public:
     const platform::SignalMap& SignalMap() const { return map_; }
     void SetSignalMap(const platform::SignalMap& map) { map_ = map; }
 
-#define KESTRIN_LINE_ENTRY_PROPERTIES(Name, Field)                                                  \
-    std::uint16_t Name##PortAdr() const { return map_.Field.PortAdr; }                              \
-    void Set##Name##PortAdr(std::uint16_t v) { map_.Field.PortAdr = v; }                            \
-    std::uint8_t Name##Mask() const { return map_.Field.Mask; }                                     \
-    void Set##Name##Mask(std::uint8_t v) { map_.Field.Mask = v; }                                   \
-    bool Name##Inverted() const { return map_.Field.Inverted; }                                     \
-    void Set##Name##Inverted(bool v) { map_.Field.Inverted = v; }
+#define KESTRIN_LINE_ENTRY_PROPERTIES(Name, Field)                                                 \
+    std::uint16_t Name##PortAdr() const {                                                          \
+        return map_.Field.PortAdr;                                                                 \
+    }                                                                                              \
+    void Set##Name##PortAdr(std::uint16_t v) {                                                     \
+        map_.Field.PortAdr = v;                                                                    \
+    }                                                                                              \
+    std::uint8_t Name##Mask() const {                                                              \
+        return map_.Field.Mask;                                                                    \
+    }                                                                                              \
+    void Set##Name##Mask(std::uint8_t v) {                                                         \
+        map_.Field.Mask = v;                                                                       \
+    }                                                                                              \
+    bool Name##Inverted() const {                                                                  \
+        return map_.Field.Inverted;                                                                \
+    }                                                                                              \
+    void Set##Name##Inverted(bool v) {                                                             \
+        map_.Field.Inverted = v;                                                                   \
+    }
     KESTRIN_LINE_ENTRY_PROPERTIES(SclIn, SclIn)
     KESTRIN_LINE_ENTRY_PROPERTIES(SclOut, SclOut)
     KESTRIN_LINE_ENTRY_PROPERTIES(SdaIn, SdaIn)
@@ -116,7 +134,9 @@ public:
     bool ReadScl();
 
     // Bus-level operations.
-    void CancelTransfer() { busActive_ = false; }
+    void CancelTransfer() {
+        busActive_ = false;
+    }
     bool CheckBus();
     void StartCondition();
     void StopCondition();
@@ -140,16 +160,20 @@ public:
     bool ProbeAddress(std::uint8_t adr);
 
     /// True while a transfer may wait for a stretched clock and sample acknowledges.
-    bool BusActive() const { return busActive_; }
+    bool BusActive() const {
+        return busActive_;
+    }
     /// True while a transfer, a probe or a command list runs. Window messages served inside a
     /// clock-stretch wait can see it and keep from starting a transfer inside the running one.
-    bool Transferring() const { return transferDepth_ > 0; }
+    bool Transferring() const {
+        return transferDepth_ > 0;
+    }
 
-signals:
+  signals:
     void TransferStarted();
     void TransferEnded();
 
-private:
+  private:
     class TransferScope;
 
     std::uint16_t Register(std::uint16_t offset) const;

@@ -27,7 +27,9 @@ ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
     return chosen;
 }
 
-void StartBenchTrace(sim::Bench& bench, const std::string& path) { bench.StartTrace(path); }
+void StartBenchTrace(sim::Bench& bench, const std::string& path) {
+    bench.StartTrace(path);
+}
 
 void FinishBench(sim::Bench& bench, bool timingReport, std::ostream& err) {
     bench.Flush();

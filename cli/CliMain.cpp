@@ -65,8 +65,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     app.add_option("--delay", global.delay, "bus delay in loop rounds, 0..65535, or auto")
         ->type_name("N|auto")
         ->capture_default_str();
-    app.add_option("--trace", global.traceFile, "write a VCD trace of SDA, SCL and the charge "
-                                                "pump (bench only)")
+    app.add_option("--trace", global.traceFile,
+                   "write a VCD trace of SDA, SCL and the charge "
+                   "pump (bench only)")
         ->type_name("FILE.vcd");
     app.add_flag("--timing", global.timing,
                  "print the timing checker's report on stderr at exit (bench only)");

@@ -15,15 +15,14 @@ namespace kestrin::cli {
 namespace {
 
 class EventPump final : public platform::MessagePump {
-public:
+  public:
     void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
 };
 
 } // namespace
 
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), pump_(std::make_unique<EventPump>()),
-      timing_(options.timing) {
+    : out_(out), err_(err), pump_(std::make_unique<EventPump>()), timing_(options.timing) {
     // Before the backend and the calibration, so that a wrong profile, delay or port costs
     // nothing.
     const profiles::WorkingProfile profile = ChooseProfile(options);

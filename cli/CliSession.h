@@ -32,12 +32,12 @@ struct GlobalOptions {
 
 /// Raised for options or input that cannot be used; main prints it and exits with 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class CliSession {
-public:
+  public:
     /// Builds the backend and the driver and applies --port, --delay and the profile.
     CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err);
     ~CliSession();
@@ -56,7 +56,7 @@ public:
     /// Writes back bench images, the trace and the timing report.
     void Finish();
 
-private:
+  private:
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<platform::PortIo> backend_;

@@ -39,7 +39,7 @@ Target ParseTarget(const EepromOptions& options) {
 
 /// Shows "1234/32768 bytes" on a terminal, nothing when stderr is a file or a pipe.
 class Progress {
-public:
+  public:
     Progress(std::ostream& err, std::int32_t total)
         : err_(err), total_(total), shown_(::isatty(STDERR_FILENO) == 1 && total >= 1024) {}
     ~Progress() {
@@ -53,7 +53,7 @@ public:
         return !Interrupted();
     }
 
-private:
+  private:
     std::ostream& err_;
     std::int32_t total_;
     bool shown_;
@@ -120,8 +120,8 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
 int LoadEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
     const Target target = ParseTarget(options);
     const dump::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
-        dump::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type,
-                              adr, value);
+        dump::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type, adr,
+                              value);
     };
     Progress progress(session.Err(), target.size);
     std::int32_t written = 0;

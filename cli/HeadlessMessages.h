@@ -10,7 +10,7 @@
 namespace kestrin::cli {
 
 class HeadlessMessages : public platform::MessageService {
-public:
+  public:
     bool Confirm(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions&) override {
         return std::nullopt;

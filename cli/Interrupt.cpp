@@ -21,10 +21,16 @@ void CatchInterrupts() {
     std::signal(SIGTERM, OnInterrupt);
 }
 
-bool Interrupted() { return gInterrupted != 0; }
+bool Interrupted() {
+    return gInterrupted != 0;
+}
 
-void RequestInterrupt() { gInterrupted = 1; }
+void RequestInterrupt() {
+    gInterrupted = 1;
+}
 
-void ClearInterrupt() { gInterrupted = 0; }
+void ClearInterrupt() {
+    gInterrupted = 0;
+}
 
 } // namespace kestrin::cli

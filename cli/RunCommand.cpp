@@ -15,7 +15,7 @@ namespace {
 
 /// The window shows a box for a syntax error; here the caller prints where it stood.
 class QuietMessages final : public HeadlessMessages {
-public:
+  public:
     void ShowMessage(const std::string&, const std::string&) override {}
 };
 
@@ -77,12 +77,13 @@ int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
         return kExitInputError;
     }
     if (where.position != std::string::npos) {
-        err << "Error: " << console::kSyntaxErrorText << " at column " << where.position + 1
-            << ", " << Printable(where.character) << '\n';
+        err << "Error: " << console::kSyntaxErrorText << " at column " << where.position + 1 << ", "
+            << Printable(where.character) << '\n';
         return kExitInputError;
     }
     for (std::int16_t i = 0; i < count; ++i) {
-        out << (i > 0 ? " " : "") << "0x" << platform::IntToHex(words[static_cast<std::size_t>(i)], 4);
+        out << (i > 0 ? " " : "") << "0x"
+            << platform::IntToHex(words[static_cast<std::size_t>(i)], 4);
     }
     out << '\n';
     return kExitOk;

@@ -48,8 +48,7 @@ std::vector<std::string> LoadCommandFile(const std::filesystem::path& path) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("Cannot open file " + path.string() + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("Cannot open file " + path.string() + ": " + std::strerror(errno));
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();

@@ -25,7 +25,7 @@ std::uint32_t ReadDigits(const std::string& digits) {
 }
 
 class LineCompiler {
-public:
+  public:
     explicit LineCompiler(CommandList& words) : words_(words) {}
 
     void AppendDigit(char c) { digits_.push_back(c); }
@@ -60,7 +60,7 @@ public:
         return static_cast<std::int16_t>(count_);
     }
 
-private:
+  private:
     void Emit(TBusCmd word) { words_[count_++] = word; }
 
     CommandList& words_;

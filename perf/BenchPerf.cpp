@@ -34,11 +34,13 @@ int main() {
     unsigned sink = 0;
 
     const double read = NsPer(kRounds, [&] {
-        for (long i = 0; i < kRounds; ++i) sink += bench.Read(kStatus);
+        for (long i = 0; i < kRounds; ++i)
+            sink += bench.Read(kStatus);
     });
     // Data bits 0..6 feed no line in the Philips wiring.
     const double quietWrite = NsPer(kRounds, [&] {
-        for (long i = 0; i < kRounds; ++i) bench.Write(kData, static_cast<std::uint8_t>(i & 0x7F));
+        for (long i = 0; i < kRounds; ++i)
+            bench.Write(kData, static_cast<std::uint8_t>(i & 0x7F));
     });
     // Control bit 3 is SCL: every write is an edge that every device sees.
     const double edgeWrite = NsPer(kRounds, [&] {

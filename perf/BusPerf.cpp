@@ -25,7 +25,7 @@ using kestrin::bus::TPI2C;
 /// Forwards to the bench and counts register reads: every line operation reads exactly one
 /// register (a write is a read-modify-write, a sample a read).
 class CountingPort final : public kestrin::platform::PortIo {
-public:
+  public:
     explicit CountingPort(kestrin::platform::PortIo& inner) : inner_(inner) {}
     std::uint8_t Read(std::uint16_t port) override {
         ++reads;
@@ -35,16 +35,18 @@ public:
     std::uint16_t GetLptBase(int index) const override { return inner_.GetLptBase(index); }
     std::uint64_t reads = 0;
 
-private:
+  private:
     kestrin::platform::PortIo& inner_;
 };
 
 class EventPump final : public kestrin::platform::MessagePump {
-public:
+  public:
     void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
 };
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 } // namespace
 
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
     std::vector<double> perDelayUs;
     for (int b = 0; b < kBatches; ++b) {
         const auto d0 = Clock::now();
-        for (int i = 0; i < kDelaysPerBatch; ++i) driver.BusDelay();
+        for (int i = 0; i < kDelaysPerBatch; ++i)
+            driver.BusDelay();
         perDelayUs.push_back(Seconds(Clock::now() - d0) / kDelaysPerBatch * 1e6);
     }
     std::sort(perDelayUs.begin(), perDelayUs.end());
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
     constexpr int kLines = 20000;
     port.reads = 0;
     const auto e0 = Clock::now();
-    for (int i = 0; i < kLines; ++i) driver.ExecuteCommands(5, cmds, results);
+    for (int i = 0; i < kLines; ++i)
+        driver.ExecuteCommands(5, cmds, results);
     const double engineS = Seconds(Clock::now() - e0);
     std::printf("line operations           %llu in %.3f s: %.1f ns each (goal under 100 ns)\n",
                 static_cast<unsigned long long>(port.reads), engineS,

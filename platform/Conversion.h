@@ -11,7 +11,7 @@ namespace kestrin::platform {
 
 /// A typed number that does not convert; carries the text the toolkit shows for it.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     explicit ConversionError(std::string_view converted)
         : std::runtime_error("'" + std::string(converted) + "' is not a valid integer value") {}
 };

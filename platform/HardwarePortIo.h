@@ -11,7 +11,7 @@
 namespace kestrin::platform {
 
 class HardwarePortIo final : public PortIo {
-public:
+  public:
     HardwarePortIo(ListedPortIo listed, RawPortIo raw);
 
     std::uint8_t Read(std::uint16_t port) override;
@@ -21,7 +21,7 @@ public:
 
     const ListedPortIo& Listed() const { return listed_; }
 
-private:
+  private:
     ListedPortIo listed_;
     RawPortIo raw_;
 };

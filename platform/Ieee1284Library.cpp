@@ -20,7 +20,7 @@ std::optional<std::uint8_t> ByteOrNothing(int value) {
 /// An opened, claimed libieee1284 port. It holds its own reference to the port, so the list
 /// that found it may be freed first.
 class Ieee1284Lines final : public ParportLines {
-public:
+  public:
     explicit Ieee1284Lines(parport* port) : port_(port) {}
     ~Ieee1284Lines() override {
         ieee1284_release(port_);
@@ -42,7 +42,7 @@ public:
     }
     void WriteControl(std::uint8_t lines) override { ieee1284_write_control(port_, lines); }
 
-private:
+  private:
     parport* port_;
 };
 
@@ -62,7 +62,7 @@ std::string PortTheSearchWouldWaitFor() {
 }
 
 class Ieee1284Library final : public ParportLibrary {
-public:
+  public:
     ~Ieee1284Library() override {
         if (found_) ieee1284_free_ports(&list_);
     }
@@ -107,7 +107,7 @@ public:
         return {std::make_unique<Ieee1284Lines>(port), {}};
     }
 
-private:
+  private:
     parport_list list_{};
     bool found_ = false;
 };

@@ -3,7 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Conversion.h"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,7 +96,9 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::vector<IniLine> ParseIni(std::string_view text) { return ParseLines(SplitLines(text)); }
+std::vector<IniLine> ParseIni(std::string_view text) {
+    return ParseLines(SplitLines(text));
+}
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 

@@ -13,7 +13,7 @@ namespace kestrin::platform {
 
 /// A settings file that could not be read or replaced; the text names the file.
 class SettingsFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -37,7 +37,7 @@ bool SameName(std::string_view a, std::string_view b);
 /// Every read reads the file; every write updates it at once, keeps every other line and
 /// replaces the file atomically. A missing file reads as empty and is created by a write.
 class IniFile {
-public:
+  public:
     explicit IniFile(std::filesystem::path path);
 
     const std::filesystem::path& FileName() const { return path_; }
@@ -57,7 +57,7 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void EraseSection(std::string_view section);
 
-private:
+  private:
     std::optional<std::string> Lookup(std::string_view section, std::string_view key) const;
     std::vector<std::string> LoadLines() const;
     void StoreLines(const std::vector<std::string>& lines);

@@ -16,7 +16,7 @@ namespace kestrin::platform {
 /// port that could not be claimed reads 0xFF, as a missing port does, and its problem goes to
 /// the sink once. Addresses of no listed port read 0xFF and ignore writes.
 class ListedPortIo final : public PortIo {
-public:
+  public:
     ListedPortIo(std::vector<OpenedPort> ports, PortMessageSink sink);
 
     bool Routes(std::uint16_t port) const;
@@ -27,7 +27,7 @@ public:
 
     const std::vector<OpenedPort>& Ports() const { return ports_; }
 
-private:
+  private:
     /// The claimed lines of port `index`, or nothing after telling the sink (once) why not.
     ParportLines* LinesOf(std::size_t index);
 

@@ -14,7 +14,7 @@ struct FileDialogOptions {
 };
 
 class MessageService {
-public:
+  public:
     virtual ~MessageService() = default;
 
     /// An error or notice with an OK button and no icon.

@@ -15,7 +15,7 @@ namespace kestrin::platform {
 /// polarity, control as its four lines. A read that fails gives nothing. Destroying it
 /// releases the port.
 class ParportLines {
-public:
+  public:
     virtual ~ParportLines() = default;
 
     virtual std::optional<std::uint8_t> ReadData() = 0;
@@ -33,7 +33,7 @@ struct ClaimResult {
 
 /// Opens and claims listed ports.
 class ParportLibrary {
-public:
+  public:
     virtual ~ParportLibrary() = default;
     virtual ClaimResult Claim(const ListedPort& port) = 0;
 };

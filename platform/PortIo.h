@@ -8,7 +8,7 @@ namespace kestrin::platform {
 /// One backend that reaches I/O ports: the simulated bench, a Linux ppdev port or raw port I/O.
 /// The driver never knows which one it talks to.
 class PortIo {
-public:
+  public:
     virtual ~PortIo() = default;
 
     virtual std::uint8_t Read(std::uint16_t port) = 0;

@@ -16,7 +16,7 @@ namespace kestrin::platform {
 namespace {
 
 class X86IoPortAccess final : public IoPortAccess {
-public:
+  public:
     int RequestAccess([[maybe_unused]] std::uint16_t port) override {
 #ifdef KESTRIN_HAVE_X86_IO
         // ioperm grants this one port to the calling thread, the only thread that drives the

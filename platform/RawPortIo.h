@@ -12,7 +12,7 @@ namespace kestrin::platform {
 
 /// The privileged calls, behind an interface so that tests can refuse them without root.
 class IoPortAccess {
-public:
+  public:
     virtual ~IoPortAccess() = default;
     /// Asks the kernel for access to one port with the rights the process already has; 0 when
     /// granted, else the errno (EPERM without root or CAP_SYS_RAWIO).
@@ -35,13 +35,13 @@ std::string NoIoAccessMessage(std::uint16_t port, int err);
 /// the sink, later ones are silent, since the process's rights do not change while it runs.
 /// The program never raises its own rights.
 class RawPortIo {
-public:
+  public:
     RawPortIo(std::unique_ptr<IoPortAccess> access, PortMessageSink sink);
 
     std::uint8_t Read(std::uint16_t port);
     void Write(std::uint16_t port, std::uint8_t value);
 
-private:
+  private:
     bool Granted(std::uint16_t port);
 
     std::unique_ptr<IoPortAccess> access_;

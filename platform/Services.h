@@ -9,14 +9,14 @@ namespace kestrin::platform {
 
 /// A 32-bit millisecond counter; only differences are ever used, so it may wrap.
 class TickCounter {
-public:
+  public:
     virtual ~TickCounter() = default;
     virtual std::uint32_t NowMs() = 0;
 };
 
 /// The system's monotonic clock.
 class SteadyTickCounter final : public TickCounter {
-public:
+  public:
     std::uint32_t NowMs() override {
         using namespace std::chrono;
         return static_cast<std::uint32_t>(
@@ -26,7 +26,7 @@ public:
 
 /// The standard system beep, behind a counter so tests read how often it sounded.
 class Beeper {
-public:
+  public:
     virtual ~Beeper() = default;
     void Beep() {
         ++count_;
@@ -34,23 +34,23 @@ public:
     }
     int Count() const { return count_; }
 
-protected:
+  protected:
     virtual void Sound() {}
 
-private:
+  private:
     int count_ = 0;
 };
 
 /// Serves pending window messages once (timer ticks, the Cancel button).
 class MessagePump {
-public:
+  public:
     virtual ~MessagePump() = default;
     virtual void ProcessPendingMessages() = 0;
 };
 
 /// Where the bus check writes its text; the window's status label implements it.
 class StatusLabel {
-public:
+  public:
     virtual ~StatusLabel() = default;
     virtual std::string Caption() const = 0;
     virtual void SetCaption(const std::string& text) = 0;
@@ -58,11 +58,11 @@ public:
 
 /// A label that only remembers its caption, for the CLI and tests.
 class TextStatusLabel final : public StatusLabel {
-public:
+  public:
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& text) override { caption_ = text; }
 
-private:
+  private:
     std::string caption_;
 };
 

@@ -24,7 +24,7 @@ namespace {
 using kestrin::testing::kCheck;
 
 class OnBench : public ::testing::Test, protected kestrin::testing::BenchRig<ManualBenchClock> {
-protected:
+  protected:
     explicit OnBench(BenchConfig config = DefaultBenchConfig()) : BenchRig(std::move(config)) {}
 };
 
@@ -133,7 +133,7 @@ TEST_F(OnBench, AStuckLineFailsTheCheckWithoutAnyStart) {
 }
 
 class OnStretchingBench : public OnBench {
-protected:
+  protected:
     static BenchConfig WithStretcher() {
         BenchConfig config = DefaultBenchConfig();
         DeviceConfig stretcher;

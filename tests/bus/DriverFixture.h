@@ -12,8 +12,7 @@ struct DriverFixture {
     DriverFixture() { Make(); }
     void Make() {
         driver.reset();
-        driver = std::make_unique<bus::TPI2C>(
-            bus::TPI2CServices{port, ticks, beeper, pump});
+        driver = std::make_unique<bus::TPI2C>(bus::TPI2CServices{port, ticks, beeper, pump});
         driver->SetDelayCount(0);
         port.log.clear();
     }

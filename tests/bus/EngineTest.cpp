@@ -15,7 +15,7 @@ namespace {
 
 /// Philips wiring reads both lines back on the status register: bit 7 SDA, bit 3 SCL.
 class PhilipsDriver : public DriverFixture {
-protected:
+  protected:
     PhilipsDriver() { driver->SetSignalMap(kestrin::platform::kPhilipsStandardMap); }
     void LinesRead(bool sda, bool scl) {
         port.Pin(0x379, static_cast<std::uint8_t>((sda ? 0x80 : 0) | (scl ? 0x08 : 0) | 0x77));
@@ -115,7 +115,8 @@ TEST_F(Engine, WithoutSclSenseTheClockIsNeverWaitedFor) {
 
 TEST_F(Engine, FailedCheckLeavesTheCommandWordsAsCopiesWithTheirAckBits) {
     LinesRead(false, true);
-    const std::array<TBusCmd, 3> cmds{bcStart | 0xA1 | bcAck, bcRead | 0xFF, bcRead | bcStop | 0xFF};
+    const std::array<TBusCmd, 3> cmds{bcStart | 0xA1 | bcAck, bcRead | 0xFF,
+                                      bcRead | bcStop | 0xFF};
     std::array<TBusCmd, 3> results{};
     driver->ExecuteCommands(3, cmds, results);
     EXPECT_EQ(results, cmds);

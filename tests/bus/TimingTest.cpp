@@ -18,7 +18,7 @@ void AddRound(std::vector<std::uint32_t>& script, std::uint32_t empty, std::uint
 }
 
 class Calibration : public ::testing::Test, protected DriverFixture {
-protected:
+  protected:
     void Calibrate(const std::vector<std::uint32_t>& script) {
         ScriptedTicks scripted(script);
         kestrin::bus::TPI2C calibrated({port, scripted, beeper, pump});
@@ -44,7 +44,8 @@ TEST_F(Calibration, ExactlyThreeHundredMillisecondsRepeatsAndThreeHundredOneEnds
 TEST_F(Calibration, ResultIsRoundsPerFiveMicrosecondsPlusOne) {
     // Twenty rounds: N = 2^20. 1 048 576 rounds in 300 ms are 17.476 rounds per 5 µs.
     std::vector<std::uint32_t> script;
-    for (int i = 0; i < 19; ++i) AddRound(script, 0, 200);
+    for (int i = 0; i < 19; ++i)
+        AddRound(script, 0, 200);
     AddRound(script, 10, 310);
     Calibrate(script);
     EXPECT_EQ(reads, 80);
@@ -54,7 +55,8 @@ TEST_F(Calibration, ResultIsRoundsPerFiveMicrosecondsPlusOne) {
 TEST_F(Calibration, LargeCountsDoNotOverflow) {
     // N = 2^32 rounds in 600 ms: a 32-bit N would have wrapped on the way there.
     std::vector<std::uint32_t> script;
-    for (int i = 0; i < 30; ++i) AddRound(script, 0, 10);
+    for (int i = 0; i < 30; ++i)
+        AddRound(script, 0, 10);
     AddRound(script, 0, 300);
     AddRound(script, 0, 600);
     Calibrate(script);
@@ -66,7 +68,8 @@ TEST_F(Calibration, AFinalRoundSlowerThanTheOneBeforeIsMeasuredAgain) {
     // N = 2^19 ran at 200 ms; N = 2^20 took 440 ms, 10 % slower per round: the processor was
     // taken away. The second measurement, 402 ms, is in line and counts.
     std::vector<std::uint32_t> script;
-    for (int i = 0; i < 19; ++i) AddRound(script, 0, 200);
+    for (int i = 0; i < 19; ++i)
+        AddRound(script, 0, 200);
     AddRound(script, 0, 440);
     AddRound(script, 0, 402);
     AddRound(script, 0, 999); // must not be reached

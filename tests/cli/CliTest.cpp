@@ -28,7 +28,8 @@ const std::string kNoSettings =
 CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), {"kestrin-cli", "--ini", kNoSettings});
     std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
@@ -37,21 +38,22 @@ CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
 }
 
 class BenchDir : public ::testing::Test {
-protected:
+  protected:
     /// A bench file in a temporary folder, its 24C02 at A0 holding `image`.
     std::string Bench(const std::string& faults, const std::string& image) {
         const std::string imagePath = dir.filePath("a0.bin").toStdString();
         std::ofstream(imagePath, std::ios::binary) << image;
         const std::string path = dir.filePath("bench.ini").toStdString();
-        std::ofstream(path) << "[Bench]\nLPT1=378\nWiring=Philips Standard\n[Faults]\n" << faults
-                            << "\n[Device0]\nType=24C02\nAdr=A0\nImage=a0.bin\n";
+        std::ofstream(path) << "[Bench]\nLPT1=378\nWiring=Philips Standard\n[Faults]\n"
+                            << faults << "\n[Device0]\nType=24C02\nAdr=A0\nImage=a0.bin\n";
         return path;
     }
     QTemporaryDir dir;
 };
 
 TEST_F(BenchDir, TheWorkedExampleAgainstA24C02Holding1234) {
-    const auto r = Cli({"--sim", Bench("", "\x12\x34"), "--delay", "0", "line", "s A0 00 s A1 x x p"});
+    const auto r =
+        Cli({"--sim", Bench("", "\x12\x34"), "--delay", "0", "line", "s A0 00 s A1 x x p"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "sA0+ 00+ sA1+ r12+ r34-p \n");
 }
@@ -162,7 +164,8 @@ TEST(Cli, PortWithoutADeviceFailsTheBusCheck) {
 
 TEST_F(BenchDir, DumpPrintsRowsAndSavesAndLoadsImages) {
     std::string image(256, '\0');
-    for (int i = 0; i < 256; ++i) image[static_cast<std::size_t>(i)] = static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        image[static_cast<std::size_t>(i)] = static_cast<char>(i);
     const std::string bench = Bench("", image);
     const auto printed = Cli({"--sim", bench, "--delay", "0", "dump", "--size", "32"});
     EXPECT_EQ(printed.code, 0) << printed.err;

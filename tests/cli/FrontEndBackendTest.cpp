@@ -15,7 +15,7 @@ namespace {
 
 /// The machine as the tests want it: a fake /proc and a fake libieee1284.
 class FrontEndBackendTest : public ::testing::Test {
-protected:
+  protected:
     cli::FrontEndBackend Create(BackendMode mode, const std::string& benchFile = {}) {
         platform::MachineSources sources;
         sources.ParportDir = dir.Path();

@@ -20,7 +20,9 @@ namespace {
 TEST(CommandText, LineEndsOfEveryKindAndTheEndMarks) {
     EXPECT_EQ(ParseCommandText("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
     EXPECT_EQ(ParseCommandText("a\n\nb\n"), (Lines{"a", "", "b"}));
-    EXPECT_EQ(ParseCommandText("a\nb\x1A" "c\nd"), (Lines{"a", "b"}));
+    EXPECT_EQ(ParseCommandText("a\nb\x1A"
+                               "c\nd"),
+              (Lines{"a", "b"}));
     EXPECT_EQ(ParseCommandText(std::string("a\0b", 3)), (Lines{"a"}));
     EXPECT_EQ(ParseCommandText(""), Lines{});
     EXPECT_EQ(ParseCommandText(std::string(300, 'x') + "\ny")[0].size(), 255u);

@@ -23,7 +23,9 @@ struct LineCase {
     bool syntaxError = false;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << "\"" << c.line << "\""; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << "\"" << c.line << "\"";
+}
 
 std::vector<TBusCmd> Compile(const std::string& line, FakeMessageService& messages) {
     CommandList words{};
@@ -53,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CompileCases,
     ::testing::Values(
         LineCase{"WorkedExample", "s A0 00 s A1 x x p", {0x01A0, 0x0000, 0x01A1, 0x02FF, 0x0AFF}},
-        LineCase{"CommentAndStopStart", "A0 00 55, A1 x ; read back",
+        LineCase{"CommentAndStopStart",
+                 "A0 00 55, A1 x ; read back",
                  {0x01A0, 0x0000, 0x0855, 0x01A1, 0x0AFF}},
         LineCase{"Empty", "", {}}, LineCase{"Blanks", "    ", {}}, LineCase{"StartOnly", "s", {}},
         LineCase{"StopOnly", "p", {}}, LineCase{"CommaOnly", ",", {}},
-        LineCase{"CommentOnly", "; comment", {}},
-        LineCase{"ReceiveAlone", "x", {0x0BFF}},
+        LineCase{"CommentOnly", "; comment", {}}, LineCase{"ReceiveAlone", "x", {0x0BFF}},
         LineCase{"StartBeforeReceiveGoesToNextSentByte", "s x A0", {0x03FF, 0x09A0}},
         LineCase{"CommaIsStopStart", "A0,00", {0x09A0, 0x0900}},
         LineCase{"LeadingCommaSetsNoStop", ", A0", {0x09A0}},
@@ -67,11 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OnlyTheLastTwoDigitsCount", "12345", {0x0945}},
         LineCase{"LeadingZeros", "000000000A0", {0x09A0}},
         LineCase{"CommentIsNotExamined", "A0 10 ; 5Z", {0x01A0, 0x0810}},
-        LineCase{"BadDigit", "A0 1G", {}, true},
-        LineCase{"Tab", "A0\t10", {}, true},
-        LineCase{"NonAscii", "A0 \xC3\xA4", {}, true},
-        LineCase{"UpperCase", "S A0 P", {0x09A0}}, LineCase{"LowerCase", "s a0 p", {0x09A0}},
-        LineCase{"StartAfterDigits", "A0s", {0x09A0}},
+        LineCase{"BadDigit", "A0 1G", {}, true}, LineCase{"Tab", "A0\t10", {}, true},
+        LineCase{"NonAscii", "A0 \xC3\xA4", {}, true}, LineCase{"UpperCase", "S A0 P", {0x09A0}},
+        LineCase{"LowerCase", "s a0 p", {0x09A0}}, LineCase{"StartAfterDigits", "A0s", {0x09A0}},
         LineCase{"DigitsRunOnAcrossStart", "01s02", {0x0902}},
         LineCase{"ReceiveLetterAnywhereInToken", "12x r34", {0x03FF, 0x0AFF}},
         LineCase{"DotAndColonAreCommas", "A0.01:02", {0x09A0, 0x0901, 0x0902}},

@@ -16,7 +16,9 @@ struct IntCase {
     std::optional<std::int32_t> expected;
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << "'" << c.text << "'";
+}
 
 class StrToIntCases : public ::testing::TestWithParam<IntCase> {};
 

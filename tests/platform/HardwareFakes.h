@@ -33,7 +33,7 @@ struct FakePins {
 };
 
 class FakeLines final : public platform::ParportLines {
-public:
+  public:
     explicit FakeLines(std::shared_ptr<FakePins> pins) : pins_(std::move(pins)) {}
     ~FakeLines() override { pins_->Released = true; }
 
@@ -49,7 +49,7 @@ public:
         pins_->Control = lines;
     }
 
-private:
+  private:
     std::optional<std::uint8_t> Read(std::uint8_t value) {
         ++pins_->Reads;
         if (pins_->ReadsFail) return std::nullopt;
@@ -60,7 +60,7 @@ private:
 
 /// Hands out fake lines for the port names it knows; any other name is refused.
 class FakeLibrary final : public platform::ParportLibrary {
-public:
+  public:
     std::map<std::string, std::shared_ptr<FakePins>> Ports;
     std::vector<std::string>* ClaimLog = nullptr; ///< where each asked name goes, if set
 
@@ -82,7 +82,7 @@ struct FakeIoState {
 };
 
 class FakeIoAccess final : public platform::IoPortAccess {
-public:
+  public:
     explicit FakeIoAccess(std::shared_ptr<FakeIoState> state) : state_(std::move(state)) {}
     int RequestAccess(std::uint16_t port) override {
         state_->Requests.push_back(port);
@@ -96,13 +96,13 @@ public:
         state_->Outs.emplace_back(port, value);
     }
 
-private:
+  private:
     std::shared_ptr<FakeIoState> state_;
 };
 
 /// A fake /proc/sys/dev/parport in a temporary directory.
 class FakeParportDir {
-public:
+  public:
     std::filesystem::path Path() const { return std::filesystem::path(dir_.path().toStdString()); }
 
     /// A port directory as the kernel makes it: base-addr holds the base and the ECR base in
@@ -119,7 +119,7 @@ public:
     }
     void AddEntry(const std::string& name) { std::filesystem::create_directories(Path() / name); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

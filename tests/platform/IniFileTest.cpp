@@ -15,8 +15,10 @@ using kestrin::platform::SettingsFileError;
 namespace {
 
 class IniFileTest : public ::testing::Test {
-protected:
-    std::filesystem::path Path() const { return std::filesystem::path(dir.path().toStdString()) / "k.ini"; }
+  protected:
+    std::filesystem::path Path() const {
+        return std::filesystem::path(dir.path().toStdString()) / "k.ini";
+    }
     void Put(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
     std::string Get() const {
         std::ifstream in(Path(), std::ios::binary);

@@ -13,7 +13,7 @@ using kestrin::test::FakePins;
 namespace {
 
 class ListedPortIoTest : public ::testing::Test {
-protected:
+  protected:
     OpenedPort Claimed(const std::string& name, std::uint16_t base,
                        const std::shared_ptr<FakePins>& pins) {
         return {{name, static_cast<int>(name.back() - '0'), base},

@@ -17,7 +17,7 @@ namespace {
 
 /// The whole look at the machine with a fake /proc, a fake libieee1284 and fake port rights.
 class MachineBackendTest : public ::testing::Test {
-protected:
+  protected:
     MachineBackend Open(BackendMode mode) {
         MachineSources sources;
         sources.ParportDir = dir.Path();

@@ -17,7 +17,7 @@ using kestrin::test::FakePins;
 namespace {
 
 class RawPortIoTest : public ::testing::Test {
-protected:
+  protected:
     RawPortIo Make() {
         return RawPortIo(std::make_unique<FakeIoAccess>(io),
                          [this](const std::string& m) { messages.push_back(m); });

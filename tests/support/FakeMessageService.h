@@ -11,7 +11,7 @@
 namespace kestrin::testing {
 
 class FakeMessageService final : public platform::MessageService {
-public:
+  public:
     struct Shown {
         std::string text;
         std::string caption;
@@ -27,11 +27,13 @@ public:
         confirmAnswers.pop_front();
         return answer;
     }
-    std::optional<std::string> GetOpenFileName(const platform::FileDialogOptions& options) override {
+    std::optional<std::string>
+    GetOpenFileName(const platform::FileDialogOptions& options) override {
         openDialogs.push_back(options);
         return Next();
     }
-    std::optional<std::string> GetSaveFileName(const platform::FileDialogOptions& options) override {
+    std::optional<std::string>
+    GetSaveFileName(const platform::FileDialogOptions& options) override {
         saveDialogs.push_back(options);
         return Next();
     }
@@ -40,10 +42,10 @@ public:
     std::vector<Shown> confirmations;
     std::vector<platform::FileDialogOptions> openDialogs;
     std::vector<platform::FileDialogOptions> saveDialogs;
-    std::deque<bool> confirmAnswers;                      ///< Yes/No answers, in order; No when empty
-    std::deque<std::optional<std::string>> fileAnswers;   ///< chosen paths; cancel when empty
+    std::deque<bool> confirmAnswers;                    ///< Yes/No answers, in order; No when empty
+    std::deque<std::optional<std::string>> fileAnswers; ///< chosen paths; cancel when empty
 
-private:
+  private:
     std::optional<std::string> Next() {
         if (fileAnswers.empty()) return std::nullopt;
         auto answer = fileAnswers.front();

@@ -15,7 +15,7 @@ namespace kestrin::testing {
 /// A port whose registers are plain latches, except the ones a test pins to a fixed value
 /// (the status inputs). Records every access.
 class RecordingPort final : public platform::PortIo {
-public:
+  public:
     struct Access {
         bool write;
         std::uint16_t port;
@@ -53,10 +53,11 @@ public:
     std::vector<Access> log;
     mutable int lptLookups = 0;
 
-private:
+  private:
     std::size_t Count(bool write, std::uint16_t port) const {
         std::size_t n = 0;
-        for (const auto& a : log) n += (a.write == write && a.port == port) ? 1 : 0;
+        for (const auto& a : log)
+            n += (a.write == write && a.port == port) ? 1 : 0;
         return n;
     }
     std::map<std::uint16_t, std::uint8_t> latches_;
@@ -65,18 +66,18 @@ private:
 
 /// A clock that jumps ahead by a fixed step at every read, so the calibration ends quickly.
 class SteppingTicks final : public platform::TickCounter {
-public:
+  public:
     explicit SteppingTicks(std::uint32_t stepMs = 400) : step_(stepMs) {}
     std::uint32_t NowMs() override { return now_ += step_; }
 
-private:
+  private:
     std::uint32_t step_;
     std::uint32_t now_ = 0;
 };
 
 /// A clock that answers from a list; after the list it repeats its last value.
 class ScriptedTicks final : public platform::TickCounter {
-public:
+  public:
     explicit ScriptedTicks(std::vector<std::uint32_t> values) : values_(std::move(values)) {}
     std::uint32_t NowMs() override {
         ++reads;
@@ -85,13 +86,13 @@ public:
     }
     int reads = 0;
 
-private:
+  private:
     std::vector<std::uint32_t> values_;
     std::size_t next_ = 0;
 };
 
 class CountingPump final : public platform::MessagePump {
-public:
+  public:
     void ProcessPendingMessages() override {
         ++count;
         if (onPump) onPump();
