@@ -18,11 +18,6 @@ struct DriverProfile {
     bool operator==(const DriverProfile&) const = default;
 };
 
-/// The rows top to bottom: Sda Output, Sda Input, Scl Output, Scl Input, Charge pump.
-inline constexpr platform::LineEntry platform::SignalMap::*kRowEntries[kRowCount] = {
-    &platform::SignalMap::SdaOut, &platform::SignalMap::SdaIn, &platform::SignalMap::SclOut,
-    &platform::SignalMap::SclIn, &platform::SignalMap::ChargePump};
-
 enum class ApplyOutcome { Applied, InvalidDefaults };
 
 /// Sets the initial values in order and then the whole map. An invalid default text stops it

@@ -4,6 +4,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
+#include "platform/WiringTable.h"
 
 #include <cctype>
 #include <cerrno>
@@ -41,8 +42,8 @@ struct Section {
 
 // The fifteen wiring keys in profile order: rows SDA out, SDA in, SCL out, SCL in, charge
 // pump; columns address, bit, inversion.
-constexpr std::array<const char*, 5> kWiringRows{"Sda Output", "Sda Input", "Scl Output",
-                                                 "Scl Input", "Charge pump"};
+constexpr std::array<const char*, platform::kWiringRowCount> kWiringRowNames{
+    "Sda Output", "Sda Input", "Scl Output", "Scl Input", "Charge pump"};
 constexpr std::array<const char*, 3> kWiringColumns{"address", "bit", "inversion"};
 constexpr std::array<int, 3> kWiringMaxIndex{2, 8, 1};
 
@@ -221,12 +222,9 @@ void Reader::ReadBench(const Section& s, BenchConfig& config) {
         }
         if (SameName(e.key, "Wiring")) {
             known = true;
-            if (SameName(e.value, platform::kPhilipsStandardName)) {
-                config.wiring = platform::kPhilipsStandardMap;
-                config.wiringName = platform::kPhilipsStandardName;
-            } else if (SameName(e.value, platform::kMirTronicName)) {
-                config.wiring = platform::kMirTronicMap;
-                config.wiringName = platform::kMirTronicName;
+            if (const auto builtIn = platform::BuiltInWiringNamed(e.value)) {
+                config.wiring = builtIn->map;
+                config.wiringName = builtIn->name;
             } else {
                 Fail(e.line, "Wiring=" + e.value + ": give " + platform::kPhilipsStandardName +
                                  " or " + platform::kMirTronicName +
@@ -262,19 +260,20 @@ void Reader::ReadWiring(const Section& s, BenchConfig& config) {
     if (bench_ && bench_->Find("Wiring")) {
         Fail(s.line, "[Wiring] and the Wiring key of [Bench] both give the wiring; keep one");
     }
-    std::array<int, 15> index{};
-    std::array<bool, 15> seen{};
+    platform::WiringSelectors index{};
+    std::array<bool, platform::kWiringKeyCount> seen{};
     for (const Entry& e : s.entries) {
         int key = 0;
-        for (int k = 1; k <= 15; ++k) {
+        for (int k = 1; k <= platform::kWiringKeyCount; ++k) {
             if (e.key == std::to_string(k)) key = k;
         }
         if (key == 0) {
             Fail(e.line, "unknown key '" + e.key + "' in [" + s.name + "] (keys are 1 to 15)");
         }
         const int column = (key - 1) % 3;
-        const std::string what = std::string(kWiringRows[static_cast<std::size_t>((key - 1) / 3)]) +
-                                 " " + kWiringColumns[static_cast<std::size_t>(column)];
+        const std::string what =
+            std::string(kWiringRowNames[static_cast<std::size_t>((key - 1) / 3)]) + " " +
+            kWiringColumns[static_cast<std::size_t>(column)];
         const auto value = platform::TryStrToInt(e.value);
         const int max = kWiringMaxIndex[static_cast<std::size_t>(column)];
         if (!value || *value < 0 || *value > max) {
@@ -284,40 +283,17 @@ void Reader::ReadWiring(const Section& s, BenchConfig& config) {
         index[static_cast<std::size_t>(key - 1)] = *value;
         seen[static_cast<std::size_t>(key - 1)] = true;
     }
-    for (int k = 1; k <= 15; ++k) {
+    for (int k = 1; k <= platform::kWiringKeyCount; ++k) {
         if (!seen[static_cast<std::size_t>(k - 1)]) {
             Fail(s.line, "[" + s.name + "] lacks key " + std::to_string(k) + " (" +
-                             kWiringRows[static_cast<std::size_t>((k - 1) / 3)] + " " +
+                             kWiringRowNames[static_cast<std::size_t>((k - 1) / 3)] + " " +
                              kWiringColumns[static_cast<std::size_t>((k - 1) % 3)] + ")");
         }
     }
-    // Selector indices as the profile store keeps them: the offset itself, bit n+1 for
-    // mask 1 << n (0 = none), and 0/1 for normal/inverted.
-    auto entry = [&](int row) {
-        const auto at = [&](int column) {
-            return index[static_cast<std::size_t>(row * 3 + column)];
-        };
-        return platform::LineEntry{
-            static_cast<std::uint16_t>(at(0)),
-            static_cast<std::uint8_t>(at(1) == 0 ? 0 : 1u << (at(1) - 1)),
-            at(2) != 0,
-        };
-    };
-    config.wiring = platform::SignalMap{
-        .SclIn = entry(3),
-        .SclOut = entry(2),
-        .SdaIn = entry(1),
-        .SdaOut = entry(0),
-        .ChargePump = entry(4),
-    };
-    // A map that equals a built-in one goes by its name.
-    if (config.wiring == platform::kPhilipsStandardMap) {
-        config.wiringName = platform::kPhilipsStandardName;
-    } else if (config.wiring == platform::kMirTronicMap) {
-        config.wiringName = platform::kMirTronicName;
-    } else {
-        config.wiringName.clear();
-    }
+    config.wiring = platform::DecodeWiring(index);
+    // A map that works like a built-in one goes by its name.
+    const auto builtIn = platform::BuiltInWiringOf(config.wiring);
+    config.wiringName = builtIn ? builtIn->name : "";
 }
 
 DeviceConfig Reader::ReadDevice(const Section& s) {

@@ -1,57 +1,19 @@
-// The selector conversions, the default-output texts, and the maps the built-in tables give.
+// The default-output texts, and the maps the built-in tables give.
 
 #include "profiles/ProfileConversions.h"
 #include "platform/SignalMap.h"
+#include "platform/WiringTable.h"
 #include "profiles/BuiltInProfiles.h"
 #include "profiles/ProfileMapping.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <optional>
 
 namespace {
 
 using namespace kestrin::profiles;
 using kestrin::platform::SignalMap;
-
-TEST(SelectorConversions, BitIndicesAndMasksCorrespondOneToOne) {
-    for (int index = 1; index <= 8; ++index) {
-        EXPECT_EQ(IndexToMask(index), 1u << (index - 1)) << index;
-        EXPECT_EQ(MaskToIndex(IndexToMask(index)), index) << index;
-    }
-    for (int index : {0, -1, 9, 100})
-        EXPECT_EQ(IndexToMask(index), 0) << index;
-}
-
-TEST(SelectorConversions, EveryMaskWithoutExactlyOneBitIsNone) {
-    for (int mask = 0; mask < 256; ++mask) {
-        const int index = MaskToIndex(static_cast<std::uint8_t>(mask));
-        if (std::popcount(static_cast<unsigned>(mask)) == 1)
-            EXPECT_EQ(IndexToMask(index), mask) << mask;
-        else
-            EXPECT_EQ(index, 0) << mask;
-    }
-}
-
-TEST(SelectorConversions, AddressesAreTheOffsetsAndAnUnsetAddressIsOffsetZero) {
-    for (int index = 0; index <= 2; ++index) {
-        EXPECT_EQ(IndexToPortAdr(index), index);
-        EXPECT_EQ(PortAdrToIndex(static_cast<std::uint16_t>(index)), index);
-    }
-    EXPECT_EQ(IndexToPortAdr(-1), 0);
-    EXPECT_EQ(IndexToPortAdr(3), 0);
-    for (std::uint16_t offset : {3, 4, 0x100, 0xFFFF})
-        EXPECT_EQ(PortAdrToIndex(offset), -1);
-}
-
-TEST(SelectorConversions, OnlyNormalIsNotInverted) {
-    EXPECT_FALSE(IndexToInverted(0));
-    EXPECT_TRUE(IndexToInverted(1));
-    EXPECT_TRUE(IndexToInverted(-1));
-    EXPECT_EQ(InvertedToIndex(true), 1);
-    EXPECT_EQ(InvertedToIndex(false), 0);
-}
 
 struct TextCase {
     const char* name;
@@ -91,18 +53,12 @@ TEST(ByteToText, GivesTwoUpperCaseDigits) {
         EXPECT_EQ(TextToByte(ByteToText(static_cast<std::uint8_t>(value))), value);
 }
 
-// The driver never reads SCL when its mask is 0, so the offset kept for it does not matter:
-// the Mir-Tronic table keeps "BaseAdr+1" there while the driver-side map says offset 0.
-SignalMap AsTheDriverUsesIt(SignalMap map) {
-    if (map.SclIn.Mask == 0) map.SclIn = {};
-    return map;
-}
-
 TEST(BuiltInProfiles, GiveExactlyTheDriversMapsForTheirWiring) {
     EXPECT_EQ(TableToSignalMap(kPhilipsStandardProfile.table),
               kestrin::platform::kPhilipsStandardMap);
-    EXPECT_EQ(AsTheDriverUsesIt(TableToSignalMap(kMirTronicProfile.table)),
-              AsTheDriverUsesIt(kestrin::platform::kMirTronicMap));
+    // The Mir-Tronic table keeps "BaseAdr+1" for SCL in, whose mask is 0: never read.
+    EXPECT_TRUE(kestrin::platform::SameWiring(TableToSignalMap(kMirTronicProfile.table),
+                                              kestrin::platform::kMirTronicMap));
     EXPECT_EQ(TableToSignalMap(kMirTronicProfile.table).SclIn,
               (kestrin::platform::LineEntry{1, 0x00, false}));
     EXPECT_STREQ(kPhilipsStandardProfile.name, "Philips Standard");

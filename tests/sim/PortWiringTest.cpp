@@ -211,6 +211,17 @@ TEST(SimWiring, WiringSectionGivesTheMapKeyByKey) {
     EXPECT_TRUE(config.wiringName.empty());
 }
 
+TEST(SimWiring, TheMirTronicProfilesKeysGoByTheirName) {
+    // The profile keeps "BaseAdr+1" for SCL in, whose bit is "None": that line is never read,
+    // so its offset does not make the wiring a custom one.
+    const BenchConfig config = ParseBenchText("[Wiring]\n"
+                                              "1=0\n2=5\n3=1\n4=1\n5=8\n6=1\n7=0\n8=8\n"
+                                              "9=0\n10=1\n11=0\n12=0\n13=0\n14=1\n15=0\n",
+                                              "mir.ini");
+    EXPECT_EQ(config.wiringName, "Mir-Tronic");
+    EXPECT_EQ(Bench(config).Describe(), "bench: LPT1 0378, Mir-Tronic wiring, no devices");
+}
+
 // The open-drain bus: each line is the AND of adapter, faults and devices.
 struct WiredAndCase {
     const char* name;
