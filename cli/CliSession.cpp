@@ -4,25 +4,16 @@
 #include "cli/ProfileOption.h"
 #include "console/PortBox.h"
 #include "platform/Conversion.h"
+#include "platform/EventLoopPump.h"
 #include "platform/IniFile.h"
-
-#include <QCoreApplication>
 
 #include <ostream>
 
 namespace kestrin::cli {
 
-namespace {
-
-class EventPump final : public platform::MessagePump {
-  public:
-    void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
-};
-
-} // namespace
-
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), pump_(std::make_unique<EventPump>()), timing_(options.timing) {
+    : out_(out), err_(err), pump_(std::make_unique<platform::EventLoopPump>()),
+      timing_(options.timing) {
     // Before the backend and the calibration, so that a wrong profile, delay or port costs
     // nothing.
     const profiles::WorkingProfile profile = ChooseProfile(options);

@@ -6,6 +6,7 @@
 // --quick reads 2 KB of the 24C256 instead of all 32 KB.
 
 #include "bus/TPI2C.h"
+#include "platform/EventLoopPump.h"
 #include "sim/Bench.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,6 @@ class CountingPort final : public kestrin::platform::PortIo {
     kestrin::platform::PortIo& inner_;
 };
 
-class EventPump final : public kestrin::platform::MessagePump {
-  public:
-    void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
-};
-
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -58,7 +54,7 @@ int main(int argc, char** argv) {
     CountingPort port(bench);
     kestrin::platform::SteadyTickCounter ticks;
     kestrin::platform::Beeper beeper;
-    EventPump pump;
+    kestrin::platform::EventLoopPump pump;
     TPI2C driver({port, ticks, beeper, pump});
     driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
     const std::int32_t calibrated = driver.DelayCount();

@@ -1,14 +1,9 @@
 #include "platform/WidgetServices.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace kestrin::platform {
-
-void EventLoopPump::ProcessPendingMessages() {
-    QCoreApplication::processEvents();
-}
 
 void SystemBeeper::Sound() {
     QApplication::beep();

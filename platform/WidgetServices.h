@@ -1,5 +1,5 @@
 #pragma once
-// The driver's services as the windowed program provides them: event pump, beep, status label.
+// The driver's services that need widgets: the beep and the status label.
 
 #include "platform/Services.h"
 
@@ -8,12 +8,6 @@
 class QLabel;
 
 namespace kestrin::platform {
-
-/// Serves pending window messages: timers, the Cancel button, the menus.
-class EventLoopPump final : public MessagePump {
-  public:
-    void ProcessPendingMessages() override;
-};
 
 /// The system beep, counted.
 class SystemBeeper final : public Beeper {

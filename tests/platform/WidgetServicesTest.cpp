@@ -1,6 +1,7 @@
 // The widget side of the platform layer: filters, the error handler, the hourglass, the pump.
 #include "platform/WidgetServices.h"
 #include "platform/Conversion.h"
+#include "platform/EventLoopPump.h"
 #include "platform/TopLevelErrorHandler.h"
 #include "platform/WaitCursor.h"
 #include "platform/WidgetMessageService.h"
