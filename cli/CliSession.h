@@ -47,6 +47,8 @@ class CliSession {
     std::ostream& Err() { return err_; }
     sim::Bench* Bench() { return bench_; }
     platform::TickCounter& Ticks() { return ticks_; }
+    /// The pump the driver serves in its waits, also served between the lines of a run.
+    platform::MessagePump& Pump() { return *pump_; }
 
     /// After a bus operation: prints a failed bus check's status text on stderr, once per
     /// operation, and remembers it for the exit code.

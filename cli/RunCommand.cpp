@@ -3,9 +3,8 @@
 #include "cli/HeadlessMessages.h"
 #include "cli/Interrupt.h"
 #include "console/CommandLanguage.h"
+#include "console/LineRunner.h"
 #include "platform/Conversion.h"
-
-#include <QCoreApplication>
 
 #include <ostream>
 
@@ -29,35 +28,40 @@ std::string Printable(char c) {
 
 int RunLines(CliSession& session, const std::vector<std::string>& lines) {
     QuietMessages quiet;
+    console::LineRunner runner(session.Driver(), session.Pump(), quiet);
     bool inputError = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (Interrupted()) {
-            session.Err() << "interrupted before line " << i + 1 << '\n';
-            return kExitInterrupted;
-        }
-        console::CommandList words{};
-        console::CommandList results{};
-        std::int16_t count = 0;
-        console::SyntaxErrorInfo where;
-        where.position = std::string::npos;
-        try {
-            console::CompileLine(lines[i], count, words, quiet, &where);
-        } catch (const platform::ConversionError& e) {
-            // As in the window, a number that does not convert ends the whole run.
-            session.Err() << "Error: line " << i + 1 << ": " << e.what() << '\n';
-            return kExitInputError;
-        }
-        if (where.position != std::string::npos) {
-            session.Err() << "Error: line " << i + 1 << ": " << console::kSyntaxErrorText
-                          << " at column " << where.position + 1 << ", "
-                          << Printable(where.character) << "; line skipped\n";
+    int current = 0;
+    console::PassHooks hooks;
+    hooks.cancelRequested = [] { return Interrupted(); };
+    hooks.afterLine = [&](int line, const console::LineOutcome& outcome) {
+        if (outcome.kind == console::LineOutcome::Kind::SyntaxError) {
+            session.Err() << "Error: line " << line + 1 << ": " << console::kSyntaxErrorText
+                          << " at column " << outcome.error.position + 1 << ", "
+                          << Printable(outcome.error.character) << "; line skipped\n";
             inputError = true;
-        } else if (count > 0) {
-            session.Driver().ExecuteCommands(count, words, results);
-            session.Out() << console::FormatResultLine(count, results) << '\n';
+        } else if (outcome.kind == console::LineOutcome::Kind::Executed) {
+            session.Out() << outcome.result << '\n';
             session.ReportBusState();
         }
-        QCoreApplication::processEvents();
+        return true;
+    };
+    console::PassEnd end;
+    try {
+        end = runner.RunPass(
+            0, static_cast<int>(lines.size()) - 1,
+            [&](int line) {
+                current = line;
+                return lines[static_cast<std::size_t>(line)];
+            },
+            hooks);
+    } catch (const platform::ConversionError& e) {
+        // As in the window, a number that does not convert ends the whole run.
+        session.Err() << "Error: line " << current + 1 << ": " << e.what() << '\n';
+        return kExitInputError;
+    }
+    if (end.cancelledBefore) {
+        session.Err() << "interrupted before line " << *end.cancelledBefore + 1 << '\n';
+        return kExitInterrupted;
     }
     session.Out().flush();
     if (inputError) return kExitInputError;

@@ -160,9 +160,11 @@ class TForm1 : public QMainWindow {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Building the window: MainWindowLayout.cpp.
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
+    void PlaceOnScreen();
     void FormCreate();
     void StartUp();
 

@@ -1,0 +1,54 @@
+#include "console/LineRunner.h"
+
+#include "platform/Conversion.h"
+
+namespace kestrin::console {
+
+LineRunner::LineRunner(bus::TPI2C& driver, platform::MessagePump& pump,
+                       platform::MessageService& messages)
+    : driver_(driver), pump_(pump), messages_(messages) {}
+
+LineOutcome LineRunner::RunLine(std::string_view line) {
+    LineOutcome outcome;
+    std::int16_t count = 0;
+    CompileLine(line, count, words_, messages_, &outcome.error);
+    if (outcome.error.position != std::string::npos) {
+        outcome.kind = LineOutcome::Kind::SyntaxError;
+        return outcome;
+    }
+    if (count <= 0) return outcome;
+    driver_.ExecuteCommands(count, words_, results_);
+    outcome.kind = LineOutcome::Kind::Executed;
+    outcome.result = FormatResultLine(count, results_);
+    return outcome;
+}
+
+PassEnd LineRunner::RunPass(int first, int last, const std::function<std::string(int line)>& lineAt,
+                            const PassHooks& hooks) {
+    PassEnd end;
+    for (int line = first; line <= last; ++line) {
+        if (hooks.cancelRequested && hooks.cancelRequested()) {
+            end.cancelledBefore = line;
+            return end;
+        }
+        const LineOutcome outcome = RunLine(lineAt(line));
+        end.syntaxError = end.syntaxError || outcome.kind == LineOutcome::Kind::SyntaxError;
+        const bool goOn = !hooks.afterLine || hooks.afterLine(line, outcome);
+        pump_.ProcessPendingMessages();
+        if (!goOn) break;
+    }
+    return end;
+}
+
+void ScanForDevices(bus::TPI2C& driver, const std::function<void(std::uint8_t adr)>& onDevice) {
+    for (int adr = 0x00; adr <= 0xFE; adr += 2) {
+        const auto address = static_cast<std::uint8_t>(adr);
+        if (driver.ProbeAddress(address)) onDevice(address);
+    }
+}
+
+std::string DeviceLine(std::uint8_t adr) {
+    return "Dev: " + platform::IntToHex(adr, 2);
+}
+
+} // namespace kestrin::console

@@ -1,0 +1,30 @@
+#pragma once
+// The main window's hints and menu captions, in one place so that wording is changed apart
+// from the code that builds the controls and handles them.
+
+namespace kestrin::console::texts {
+
+inline constexpr const char* kSendMemoHint =
+    "enter: hex bytes to send; or 's' for start; 'p' for stop; ',' for stop/start\n"
+    "or 'x' for bytes to receive; ';' for comments; Enter to send; Ctrl-Enter for new line";
+inline constexpr const char* kReceiveMemoHint =
+    "received hex bytes; '+' for acknowledge, '-' for no ack, 's' start-, 'p' stop condition, "
+    "'r' received byte";
+inline constexpr const char* kDirectOutputHint = "direct output port access";
+inline constexpr const char* kPortBoxHint = "LPT1..LPT4 or hex address";
+inline constexpr const char* kBrakeBoxHint = "0...65535 or Auto";
+/// The status label's credit line; showing the window appends the version.
+inline constexpr const char* kStatusCreditHint =
+    "Kestrin: I2C bus console for passive parallel-port adapters. Version ";
+
+inline constexpr const char* kFileMenu = "&File";
+inline constexpr const char* kLoadCommandFileItem = "&Load command file ...";
+inline constexpr const char* kSaveCommandFileItem = "&Save command file ...";
+inline constexpr const char* kSaveReceiveFileItem = "Save &receive file ...";
+inline constexpr const char* kExitItem = "&Exit";
+inline constexpr const char* kExtraMenu = "E&xtra";
+inline constexpr const char* kDumpItem = "&Dump ...";
+inline constexpr const char* kSettingsItem = "&Settings ...";
+inline constexpr const char* kAboutItem = "&About ...";
+
+} // namespace kestrin::console::texts
