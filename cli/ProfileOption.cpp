@@ -23,21 +23,14 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-// The window program keeps its settings beside itself; this tool reads the same file, so it
-// looks for that program where an installation puts it (next to this tool) and, in a build
-// tree, where the build put it.
-std::filesystem::path WindowProgram() {
-    std::filesystem::path here;
-    if (QCoreApplication::instance()) here = QCoreApplication::applicationDirPath().toStdString();
-    const std::filesystem::path sibling = here / "kestrin";
-    std::error_code ignored;
-#ifdef KESTRIN_WINDOW_PROGRAM
-    const std::filesystem::path built = KESTRIN_WINDOW_PROGRAM;
-    if (!std::filesystem::exists(sibling, ignored) && !built.empty() &&
-        std::filesystem::exists(built, ignored))
-        return built;
-#endif
-    return sibling;
+// The folder this tool runs from, as the kernel records it (links resolved), so that an
+// installed copy and a build tree both find their window program without a compiled-in path.
+std::filesystem::path RunningToolFolder() {
+    std::error_code failed;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed) return self.parent_path();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath().toStdString();
+    return {};
 }
 
 /// The store only reads here and so shows nothing; should it ever, the run stops with the text.
@@ -67,9 +60,23 @@ profiles::WorkingProfile Select(const GlobalOptions& options,
 
 } // namespace
 
+std::filesystem::path WindowProgramNear(const std::filesystem::path& toolFolder) {
+    const std::filesystem::path sibling = toolFolder / "kestrin";
+    const std::filesystem::path inBuildTree = toolFolder.parent_path() / "app" / "kestrin";
+    std::error_code ignored;
+    if (!std::filesystem::exists(sibling, ignored) && std::filesystem::exists(inBuildTree, ignored))
+        return inBuildTree;
+    return sibling;
+}
+
 std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOption) {
+    return SettingsFileFor(iniOption, RunningToolFolder());
+}
+
+std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOption,
+                                      const std::filesystem::path& toolFolder) {
     console::SettingsLocationInputs where;
-    where.executable = WindowProgram().string();
+    where.executable = WindowProgramNear(toolFolder).string();
     where.iniOption = iniOption;
     where.xdgConfigHome = Environment("XDG_CONFIG_HOME");
     where.home = Environment("HOME");

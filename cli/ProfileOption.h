@@ -12,9 +12,17 @@
 
 namespace kestrin::cli {
 
-/// The settings file of the window program: --ini FILE, else the one beside the window
-/// program `kestrin` (found next to this tool, or where the build put it), else the user's
-/// configuration folder.
+/// The window program `kestrin` as seen from the folder this tool runs from: the one beside
+/// it, as an installation puts the two; else the one where a build tree puts it
+/// (`../app/kestrin`); with neither there, the place beside it.
+std::filesystem::path WindowProgramNear(const std::filesystem::path& toolFolder);
+
+/// The settings file of the window program: --ini FILE, else the one the window program found
+/// by WindowProgramNear uses (beside it, or the user's configuration folder).
+std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOption,
+                                      const std::filesystem::path& toolFolder);
+
+/// SettingsFileFor from the folder of the running tool.
 std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOption);
 
 /// The profile --profile names, or the active one. Reads the settings file and never writes

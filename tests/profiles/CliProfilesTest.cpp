@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -159,10 +164,66 @@ TEST(CliSettingsFile, IsTheWindowProgramsFileUnlessIniNamesOne) {
     window.executable = KESTRIN_WINDOW_PROGRAM_PATH;
     window.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
     window.home = qEnvironmentVariable("HOME").toStdString();
-    EXPECT_EQ(kestrin::cli::SettingsFileFor(std::nullopt),
+    const std::filesystem::path cliFolder = std::filesystem::path(KESTRIN_CLI_PATH).parent_path();
+    EXPECT_EQ(kestrin::cli::SettingsFileFor(std::nullopt, cliFolder),
               kestrin::console::ChooseSettingsFile(window));
-    EXPECT_EQ(kestrin::cli::SettingsFileFor(std::string("/tmp/x.ini")), "/tmp/x.ini");
+    EXPECT_EQ(kestrin::cli::SettingsFileFor(std::string("/tmp/x.ini"), cliFolder), "/tmp/x.ini");
 }
 #endif
+
+struct WindowProgramCase {
+    const char* name;
+    std::vector<std::string> files; ///< what the layout holds, relative to its root
+    const char* toolFolder;         ///< where kestrin-cli runs from
+    const char* expected;           ///< the window program it takes, relative to the root
+};
+
+void PrintTo(const WindowProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliWindowProgram : public ::testing::TestWithParam<WindowProgramCase> {};
+
+TEST_P(CliWindowProgram, IsFoundFromTheToolsOwnFolder) {
+    const auto& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path root = dir.path().toStdString();
+    for (const auto& file : c.files) {
+        std::filesystem::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << "";
+    }
+    std::filesystem::create_directories(root / c.toolFolder);
+    EXPECT_EQ(kestrin::cli::WindowProgramNear(root / c.toolFolder), root / c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CliWindowProgram,
+    ::testing::Values(
+        WindowProgramCase{"Installed", {"bin/kestrin-cli", "bin/kestrin"}, "bin", "bin/kestrin"},
+        WindowProgramCase{"BuildTree", {"cli/kestrin-cli", "app/kestrin"}, "cli", "app/kestrin"},
+        WindowProgramCase{"BesideWinsOverTheBuildTreesPlace",
+                          {"cli/kestrin-cli", "cli/kestrin", "app/kestrin"},
+                          "cli",
+                          "cli/kestrin"},
+        WindowProgramCase{"NoWindowProgramAnywhere", {"bin/kestrin-cli"}, "bin", "bin/kestrin"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy of the built tool in a folder of its own must read the settings file there, not the
+// one of the build tree it came from.
+TEST(CliSettingsFile, ACopiedToolReadsTheFileBesideItselfNotTheBuildTrees) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path bin = std::filesystem::path(dir.path().toStdString()) / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(KESTRIN_CLI_PATH, bin / "kestrin-cli");
+    std::ofstream(bin / "kestrin.ini")
+        << "[Profiles]\nCount=1\nActiveProfile=0\nProfile0=Beside\n[Profile0]\n";
+    QProcess cli;
+    cli.start(QString::fromStdString((bin / "kestrin-cli").string()), {"profiles"});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), "* Beside\n");
+}
 
 } // namespace
