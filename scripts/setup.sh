@@ -5,8 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRIN_BUILD_DIR:-$root/build}
 
+# The last line is for the checks of .ci/run: formatting, the desktop entry, the man pages and
+# the .deb's dependency list.
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev libieee1284-3-dev xvfb xauth)
+          libcli11-dev libieee1284-3-dev xvfb xauth
+          clang-format desktop-file-utils groff-base dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh folder and checks what a user gets: the two programs run
+# from there, kestrin-cli reads the installed window program's settings file, the desktop
+# entry validates, the man pages format without warnings, and CPack makes a .deb of it all.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTRIN_BUILD_DIR:-$root/build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/kestrin-cli bin/kestrin share/applications/kestrin.desktop \
+         share/icons/hicolor/scalable/apps/kestrin.svg share/man/man1/kestrin.1 \
+         share/man/man1/kestrin-cli.1 share/doc/kestrin/copyright; do
+  [ -e "$prefix/$f" ] || fail "not installed: $f"
+done
+
+cd "$work"   # nothing of the source or build tree is near
+scan=$("$prefix/bin/kestrin-cli" --sim scan 2>/dev/null) || fail "installed kestrin-cli scan failed"
+[ "$scan" = $'Dev: 40\nDev: 90\nDev: A0\nDev: AE' ] || fail "installed kestrin-cli scan printed: $scan"
+QT_QPA_PLATFORM=offscreen "$prefix/bin/kestrin" --help | grep -q '^Usage: kestrin ' ||
+  fail "installed kestrin --help printed no usage"
+
+# The settings file: beside the window program while its folder can be written ...
+profile() { printf '[Profiles]\nCount=1\nActiveProfile=0\nProfile0=%s\n[Profile0]\n' "$1"; }
+profile Beside >"$prefix/bin/kestrin.ini"
+listed=$("$prefix/bin/kestrin-cli" profiles) || fail "installed kestrin-cli profiles failed"
+[ "$listed" = "* Beside" ] || fail "kestrin-cli did not read $prefix/bin/kestrin.ini: $listed"
+# ... and the user's configuration folder when it cannot (root may write anywhere, so the
+# tool then runs as nobody).
+rm "$prefix/bin/kestrin.ini"
+mkdir -p "$work/home/.config/kestrin"
+profile InHome >"$work/home/.config/kestrin/kestrin.ini"
+chmod -R a+rX "$work" && chmod a-w "$prefix/bin"
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+listed=$(env -u XDG_CONFIG_HOME HOME="$work/home" "${as_user[@]}" "$prefix/bin/kestrin-cli" profiles) ||
+  fail "kestrin-cli profiles failed with a read-only program folder"
+[ "$listed" = "* InHome" ] || fail "kestrin-cli did not read ~/.config/kestrin/kestrin.ini: $listed"
+chmod u+w "$prefix/bin"
+
+desktop-file-validate "$prefix/share/applications/kestrin.desktop" || fail "desktop file not valid"
+for page in kestrin kestrin-cli; do
+  warnings=$(groff -t -man -ww -z -Tutf8 "$prefix/share/man/man1/$page.1" 2>&1)
+  [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+done
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+deb=$(ls "$work"/deb/kestrin_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/kestrin-cli ./usr/bin/kestrin ./usr/share/applications/kestrin.desktop; do
+  grep -q " $f\$" <<<"$contents" || fail "$(basename "$deb") lacks $f"
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || fail "$(basename "$deb") depends on no Qt"
+echo "Install: the installed programs run, the settings file is found, $(basename "$deb") built."
