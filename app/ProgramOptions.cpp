@@ -16,7 +16,7 @@ bool EndsWithIni(const std::string& text) {
 }
 
 void RequireNoOtherBackend(const ProgramOptions& options, const std::string& option) {
-    if (options.backend.Mode != platform::BackendMode::Automatic) {
+    if (options.backend.Mode != backend::BackendMode::Automatic) {
         throw ProgramArgumentError("Only one of --sim and --hw may be given (" + option + ").");
     }
 }
@@ -36,21 +36,21 @@ void ParseArgument(const std::vector<std::string>& arguments, std::size_t& i,
         options.showHelp = true;
     } else if (argument == "--sim") {
         RequireNoOtherBackend(options, argument);
-        options.backend.Mode = platform::BackendMode::Simulated;
+        options.backend.Mode = backend::BackendMode::Simulated;
         if (i + 1 < arguments.size() && EndsWithIni(arguments[i + 1]) &&
             arguments[i + 1][0] != '-') {
             options.backend.BenchFile = arguments[++i];
         }
     } else if (argument.rfind("--sim=", 0) == 0) {
         RequireNoOtherBackend(options, "--sim");
-        options.backend.Mode = platform::BackendMode::Simulated;
+        options.backend.Mode = backend::BackendMode::Simulated;
         options.backend.BenchFile = argument.substr(6);
         if (options.backend.BenchFile.empty()) {
             throw ProgramArgumentError("--sim= needs a bench file name.");
         }
     } else if (argument == "--hw") {
         RequireNoOtherBackend(options, argument);
-        options.backend.Mode = platform::BackendMode::Hardware;
+        options.backend.Mode = backend::BackendMode::Hardware;
     } else if (argument == "--ini" || argument.rfind("--ini=", 0) == 0) {
         std::string file;
         if (argument == "--ini") {

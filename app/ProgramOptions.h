@@ -2,7 +2,7 @@
 // The windowed program's arguments: options for the backend and the settings file, and the
 // first other argument, a command file to load at start.
 
-#include "platform/BackendChoice.h"
+#include "backend/ChosenBackend.h"
 
 #include <optional>
 #include <stdexcept>
@@ -12,7 +12,7 @@
 namespace kestrin::app {
 
 struct ProgramOptions {
-    platform::BackendRequest backend;       ///< --sim [BENCH.ini], --hw, or automatic
+    backend::BackendRequest backend;        ///< --sim [BENCH.ini], --hw, or automatic
     std::optional<std::string> iniFile;     ///< --ini FILE
     std::optional<std::string> commandFile; ///< the first argument that is no option
     bool showHelp = false;                  ///< --help or -h

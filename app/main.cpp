@@ -4,6 +4,8 @@
 #include "about/ProgramPicture.h"
 #include "app/ProgramBackend.h"
 #include "app/ProgramOptions.h"
+#include "backend/BackendTexts.h"
+#include "backend/OpenBackend.h"
 #include "console/MainWindow.h"
 #include "console/SettingsLocation.h"
 #include "dump/TDumpForm.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,18 +72,21 @@ int main(int argc, char** argv) {
         notices.push_back(text + "\n" + app::kUsageText);
     }
 
-    app::ProgramBackend backend = app::OpenProgramBackend(
+    backend::ChosenBackend chosen = app::OpenProgramBackend(
         options.backend,
         [&messages](const std::string& message) {
             messages.ShowMessage(message, console::kApplicationTitle);
         },
         notices);
-    if (!backend.port) {
-        std::fprintf(stderr, "Error: %s\n", backend.refusal.c_str());
-        messages.ShowMessage(backend.refusal, console::kApplicationTitle);
+    if (chosen.Kind == backend::BackendKind::Refused) {
+        const std::string refusal = backend::BackendLine(chosen);
+        std::fprintf(stderr, "Error: %s\n", refusal.c_str());
+        messages.ShowMessage(refusal, console::kApplicationTitle);
         return 1;
     }
-    std::fprintf(stderr, "kestrin: %s\n", backend.description.c_str());
+    const std::string statusLine = backend::StatusBarLine(chosen);
+    std::fprintf(stderr, "kestrin: %s\n", statusLine.c_str());
+    const std::function<void()> afterBusWork = backend::AfterBusWork(chosen);
 
     console::SettingsLocationInputs where;
     where.executable = QCoreApplication::applicationFilePath().toStdString();
@@ -93,9 +99,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(settingsFile.parent_path(), ignored);
 
     console::TForm1Setup setup;
-    setup.port = std::move(backend.port);
-    setup.backendDescription = backend.description;
-    setup.afterBusWork = backend.afterBusWork;
+    setup.port = std::move(chosen.Port);
+    setup.backendDescription = statusLine;
+    setup.afterBusWork = afterBusWork;
     setup.messages = &messages;
     setup.settingsFile = settingsFile;
     setup.commandFile = options.commandFile;
@@ -105,7 +111,7 @@ int main(int argc, char** argv) {
     // The New Profile dialog and the dump window are created here, after the main window.
     platform::SteadyTickCounter dumpTicks;
     platform::WidgetMessageService dumpMessages;
-    dump::TDumpForm DumpForm({dumpMessages, dumpTicks, backend.afterBusWork}, settingsFile);
+    dump::TDumpForm DumpForm({dumpMessages, dumpTicks, afterBusWork}, settingsFile);
     dumpMessages.SetParent(&DumpForm);
     Form1.SetDumpWindowHook([&DumpForm](bus::TPI2C& i2c) { DumpForm.ShowWith(&i2c); });
     profiles::TProfNameDlg ProfNameDlg;

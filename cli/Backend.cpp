@@ -1,29 +1,26 @@
 #include "cli/Backend.h"
 
-#include "cli/FrontEndBackend.h"
+#include "backend/BackendTexts.h"
+#include "backend/OpenBackend.h"
 #include "sim/Bench.h"
 
 #include <ostream>
 
 namespace kestrin::cli {
 
-ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
-    platform::BackendRequest request;
+backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
+    backend::BackendRequest request;
     if (options.simBench) {
-        request.Mode = platform::BackendMode::Simulated;
+        request.Mode = backend::BackendMode::Simulated;
         request.BenchFile = *options.simBench;
     } else if (options.forceHardware) {
-        request.Mode = platform::BackendMode::Hardware;
+        request.Mode = backend::BackendMode::Hardware;
     }
-    FrontEndBackend backend = CreateBackend(
+    backend::ChosenBackend chosen = backend::OpenBackend(
         request, [&err](const std::string& message) { err << "Error: " << message << '\n'; });
-    if (backend.Kind == platform::BackendKind::Refused) throw UsageError(backend.Message);
-    err << "kestrin-cli: " << backend.Message;
-    if (backend.Bench != nullptr) err << " (" << backend.Bench->Describe() << ')';
-    err << '\n';
-    ChosenBackend chosen;
-    chosen.bench = backend.Bench;
-    chosen.port = std::move(backend.Port);
+    if (chosen.Kind == backend::BackendKind::Refused)
+        throw UsageError(backend::BackendLine(chosen));
+    err << "kestrin-cli: " << backend::BackendLine(chosen) << '\n';
     return chosen;
 }
 

@@ -1,21 +1,17 @@
 #pragma once
 // Which port backend kestrin-cli runs on: the simulated bench or real parallel ports.
 
+#include "backend/ChosenBackend.h"
 #include "cli/CliSession.h"
 
 #include <iosfwd>
-#include <memory>
 #include <string>
 
 namespace kestrin::cli {
 
-struct ChosenBackend {
-    std::unique_ptr<platform::PortIo> port;
-    sim::Bench* bench = nullptr; ///< the same object as `port` when the bench runs
-};
-
-/// Builds the backend the options ask for and says on stderr which one runs.
-ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err);
+/// Builds the backend the options ask for and says on stderr which one runs. A refused --hw
+/// is a UsageError.
+backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err);
 
 void StartBenchTrace(sim::Bench& bench, const std::string& path);
 

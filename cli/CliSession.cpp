@@ -28,9 +28,9 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     std::optional<console::PortChoice> port;
     if (!options.port.empty()) port = console::ParsePortBoxText(options.port);
 
-    ChosenBackend chosen = MakeBackend(options, err_);
-    backend_ = std::move(chosen.port);
-    bench_ = chosen.bench;
+    backend::ChosenBackend chosen = MakeBackend(options, err_);
+    backend_ = std::move(chosen.Port);
+    bench_ = chosen.Bench;
     if (!options.traceFile.empty()) {
         if (bench_ == nullptr) throw UsageError("--trace needs the simulated bench");
         StartBenchTrace(*bench_, options.traceFile);

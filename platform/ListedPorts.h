@@ -1,7 +1,6 @@
 #pragma once
 // Opening the ports the kernel lists, and what became of each.
 
-#include "platform/BackendChoice.h"
 #include "platform/ParallelPortList.h"
 #include "platform/ParportLibrary.h"
 
@@ -26,7 +25,14 @@ std::vector<OpenedPort>
 OpenListedPorts(std::span<const ListedPort> ports, ParportLibrary& library,
                 const std::filesystem::path& parportDir = kKernelParportDir);
 
-/// What the backend choice needs to know of each opened port.
+/// A listed port and whether it could be claimed: what the backend choice needs to know.
+struct PortState {
+    ListedPort Port;
+    bool Usable = false;
+    std::string Problem; ///< why not, when not usable
+};
+
+/// What became of each opened port, for the backend choice.
 std::vector<PortState> PortStatesOf(std::span<const OpenedPort> ports);
 
 } // namespace kestrin::platform

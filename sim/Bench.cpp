@@ -182,16 +182,14 @@ std::uint16_t Bench::GetLptBase(int index) const {
     return config_.lptBase[static_cast<std::size_t>(index)];
 }
 
-std::string Bench::Describe() const {
-    std::string text = "bench:";
-    bool anyPort = false;
+std::string Bench::Contents() const {
+    std::string text;
     for (std::size_t n = 0; n < config_.lptBase.size(); ++n) {
         if (config_.lptBase[n] == 0) continue;
-        text += (anyPort ? ", LPT" : " LPT") + std::to_string(n + 1) + " " +
-                platform::IntToHex(config_.lptBase[n], 4);
-        anyPort = true;
+        if (!text.empty()) text += ", ";
+        text += "LPT" + std::to_string(n + 1) + " " + platform::IntToHex(config_.lptBase[n], 4);
     }
-    if (!anyPort) text += " no port";
+    if (text.empty()) text = "no port";
     text += ", " + (config_.wiringName.empty() ? std::string("custom") : config_.wiringName) +
             " wiring";
     if (devices_.empty()) text += ", no devices";

@@ -59,9 +59,11 @@ class Bench final : public platform::PortIo {
     void Write(std::uint16_t port, std::uint8_t value) override;
     std::uint16_t GetLptBase(int index) const override;
 
-    /// "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at AE, PCF8574 at 40,
-    /// LM75 at 90", with the faults that are on at the end.
-    std::string Describe() const;
+    /// What stands on the bench: "LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at
+    /// AE, PCF8574 at 40, LM75 at 90", with the faults that are on at the end.
+    std::string Contents() const;
+    /// "bench: " and the contents.
+    std::string Describe() const { return "bench: " + Contents(); }
     const BenchConfig& Config() const { return config_; }
     BenchClock& Clock() { return *clock_; }
 

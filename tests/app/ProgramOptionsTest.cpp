@@ -1,6 +1,8 @@
 // The windowed program's arguments and the backend they open.
 #include "app/ProgramOptions.h"
 #include "app/ProgramBackend.h"
+#include "backend/BackendTexts.h"
+#include "backend/OpenBackend.h"
 
 #include <QTemporaryDir>
 
@@ -11,7 +13,7 @@
 namespace kestrin::app {
 namespace {
 
-using platform::BackendMode;
+using backend::BackendMode;
 
 struct ArgumentsCase {
     const char* name;
@@ -122,23 +124,19 @@ TEST(ProgramArgumentsHelp, IsAskedFor) {
     EXPECT_TRUE(ParseProgramArguments({"a.iic", "-h"}).showHelp);
 }
 
-TEST(BenchDescriptionTest, NamesTheChipsFirstAndWhyTheBenchRunsLast) {
-    EXPECT_EQ(
-        BenchDescription("simulated bench: chosen with --sim", "bench: LPT1 0378, 24C02 at A0"),
-        "simulated bench: LPT1 0378, 24C02 at A0 (chosen with --sim)");
-    EXPECT_EQ(BenchDescription("", "bench: LPT1 0378"), "simulated bench: LPT1 0378");
-    EXPECT_EQ(BenchDescription("no port", "LPT1 0378"), "simulated bench: LPT1 0378 (no port)");
-}
-
 TEST(ProgramBackendTest, SimGivesTheDefaultBenchAndNamesItsDevices) {
     std::vector<std::string> notices;
-    const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, ""}, {}, notices);
-    ASSERT_NE(backend.port, nullptr);
-    EXPECT_EQ(backend.port->GetLptBase(0), 0x378);
-    EXPECT_NE(backend.description.find("24C02 at A0"), std::string::npos) << backend.description;
+    const backend::ChosenBackend chosen =
+        OpenProgramBackend({BackendMode::Simulated, ""}, {}, notices);
+    ASSERT_NE(chosen.Port, nullptr);
+    EXPECT_EQ(chosen.Port->GetLptBase(0), 0x378);
+    EXPECT_EQ(backend::StatusBarLine(chosen),
+              "simulated bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at AE, "
+              "PCF8574 at 40, LM75 at 90 (chosen with --sim)");
     EXPECT_TRUE(notices.empty());
-    ASSERT_TRUE(backend.afterBusWork);
-    EXPECT_NO_THROW(backend.afterBusWork());
+    const auto afterBusWork = backend::AfterBusWork(chosen);
+    ASSERT_TRUE(afterBusWork);
+    EXPECT_NO_THROW(afterBusWork());
 }
 
 TEST(ProgramBackendTest, ABadBenchFileIsReportedAndTheDefaultBenchStandsIn) {
@@ -146,12 +144,13 @@ TEST(ProgramBackendTest, ABadBenchFileIsReportedAndTheDefaultBenchStandsIn) {
     const std::string file = dir.path().toStdString() + "/bad.ini";
     std::ofstream(file) << "[Bench]\nLPT1=378\nColour=blue\n";
     std::vector<std::string> notices;
-    const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
+    const backend::ChosenBackend chosen =
+        OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(file), std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find("default bench"), std::string::npos) << notices[0];
-    ASSERT_NE(backend.port, nullptr);
-    EXPECT_NE(backend.description.find("24C256 at AE"), std::string::npos);
+    ASSERT_NE(chosen.Port, nullptr);
+    EXPECT_NE(backend::StatusBarLine(chosen).find("24C256 at AE"), std::string::npos);
 }
 
 TEST(ProgramBackendTest, ABenchFileIsUsed) {
@@ -159,11 +158,13 @@ TEST(ProgramBackendTest, ABenchFileIsUsed) {
     const std::string file = dir.path().toStdString() + "/lab.ini";
     std::ofstream(file) << "[Bench]\nLPT1=278\n[Device0]\nType=24C16\nAdr=A0\n";
     std::vector<std::string> notices;
-    const ProgramBackend backend = OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
+    const backend::ChosenBackend chosen =
+        OpenProgramBackend({BackendMode::Simulated, file}, {}, notices);
     EXPECT_TRUE(notices.empty()) << notices[0];
-    ASSERT_NE(backend.port, nullptr);
-    EXPECT_EQ(backend.port->GetLptBase(0), 0x278);
-    EXPECT_NE(backend.description.find("24C16"), std::string::npos) << backend.description;
+    ASSERT_NE(chosen.Port, nullptr);
+    EXPECT_EQ(chosen.Port->GetLptBase(0), 0x278);
+    EXPECT_NE(backend::StatusBarLine(chosen).find("24C16"), std::string::npos)
+        << backend::StatusBarLine(chosen);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-#include "platform/BackendChoice.h"
+// The choice itself, before anything is opened, and the line each choice gives on stderr.
+#include "backend/BackendChoice.h"
+#include "backend/BackendTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace kestrin::platform;
+using namespace kestrin::backend;
+using kestrin::platform::PortState;
 
 namespace {
 
@@ -32,10 +35,12 @@ class ChooseBackendTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChooseBackendTest, Decides) {
     const ChoiceCase& c = GetParam();
-    const BackendDecision d = ChooseBackend(c.Request, c.Ports);
+    const ChosenBackend d = ChooseBackend(c.Request, c.Ports);
     EXPECT_EQ(d.Kind, c.Kind);
-    EXPECT_EQ(d.Message, c.Message);
+    EXPECT_EQ(BackendLine(d), c.Message);
     EXPECT_EQ(d.BenchFile, c.BenchFile);
+    EXPECT_EQ(d.Port, nullptr) << "choosing opens nothing";
+    EXPECT_EQ(d.Bench, nullptr);
 }
 
 const BackendRequest kAuto{BackendMode::Automatic, {}};

@@ -1,0 +1,47 @@
+#include "backend/BackendTexts.h"
+
+#include "sim/Bench.h"
+
+namespace kestrin::backend {
+
+namespace {
+
+std::string RealPortsLine(const ChosenBackend& backend) {
+    std::string line =
+        backend.RealPorts.size() == 1 ? "real parallel port: " : "real parallel ports: ";
+    for (std::size_t i = 0; i < backend.RealPorts.size(); ++i) {
+        if (i) line += ", ";
+        line += backend.RealPorts[i];
+    }
+    if (!backend.Reason.empty()) line += "; " + backend.Reason;
+    return line;
+}
+
+std::string WhyBenchRuns(const ChosenBackend& backend) {
+    return backend.Reason.empty() ? "simulated bench" : "simulated bench: " + backend.Reason;
+}
+
+} // namespace
+
+std::string BackendLine(const ChosenBackend& backend) {
+    switch (backend.Kind) {
+    case BackendKind::Hardware:
+        return RealPortsLine(backend);
+    case BackendKind::Refused:
+        return "--hw: " + backend.Reason;
+    case BackendKind::Bench:
+        break;
+    }
+    std::string line = WhyBenchRuns(backend);
+    if (backend.Bench != nullptr) line += " (bench: " + backend.Bench->Contents() + ")";
+    return line;
+}
+
+std::string StatusBarLine(const ChosenBackend& backend) {
+    if (backend.Kind != BackendKind::Bench || backend.Bench == nullptr) return BackendLine(backend);
+    std::string line = "simulated bench: " + backend.Bench->Contents();
+    if (!backend.Reason.empty()) line += " (" + backend.Reason + ")";
+    return line;
+}
+
+} // namespace kestrin::backend

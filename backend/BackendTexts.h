@@ -1,0 +1,21 @@
+#pragma once
+// The lines that say which backend runs, built from the chosen backend's fields.
+
+#include "backend/ChosenBackend.h"
+
+#include <string>
+
+namespace kestrin::backend {
+
+/// What kestrin-cli says on stderr after "kestrin-cli: ": the reason first, then what stands
+/// on the bench ("simulated bench: no parallel port found (bench: LPT1 0378, ...)"), or the
+/// real ports ("real parallel port: LPT1 0x0378 (parport0)"). For Refused: the error
+/// ("--hw: no parallel port found (...)").
+std::string BackendLine(const ChosenBackend& backend);
+
+/// The window's status bar line. The bench's chips come first, since a line too long for the
+/// status bar loses its end: "simulated bench: LPT1 0378, ..., LM75 at 90 (chosen with
+/// --sim)". Real ports and a refusal read as in BackendLine.
+std::string StatusBarLine(const ChosenBackend& backend);
+
+} // namespace kestrin::backend

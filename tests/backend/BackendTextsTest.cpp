@@ -1,0 +1,106 @@
+// The two lines that say which backend runs: kestrin-cli's on stderr, the window's status bar.
+#include "backend/BackendTexts.h"
+
+#include "sim/Bench.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+using namespace kestrin;
+using backend::BackendKind;
+
+namespace {
+
+struct TextsCase {
+    const char* Name;
+    BackendKind Kind;
+    bool WithBench; ///< a bench with LPT1 0378 and a 24C02 at A0 stands behind the choice
+    std::vector<std::string> RealPorts;
+    std::string Reason;
+    std::string CliLine;
+    std::string StatusLine;
+};
+
+void PrintTo(const TextsCase& c, std::ostream* os) {
+    *os << c.Name << " (reason \"" << c.Reason << "\")";
+}
+
+class BackendTextsTest : public ::testing::TestWithParam<TextsCase> {};
+
+TEST_P(BackendTextsTest, BuildsBothLinesFromTheFields) {
+    const TextsCase& c = GetParam();
+    sim::BenchConfig config;
+    config.devices.push_back(sim::MakeDevice("24C02", 0xA0));
+    sim::Bench bench(config);
+    backend::ChosenBackend chosen;
+    chosen.Kind = c.Kind;
+    if (c.WithBench) chosen.Bench = &bench;
+    chosen.RealPorts = c.RealPorts;
+    chosen.Reason = c.Reason;
+    EXPECT_EQ(backend::BackendLine(chosen), c.CliLine);
+    EXPECT_EQ(backend::StatusBarLine(chosen), c.StatusLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackendTextsTest,
+    ::testing::Values(
+        TextsCase{"BenchChosenWithSim",
+                  BackendKind::Bench,
+                  true,
+                  {},
+                  "chosen with --sim",
+                  "simulated bench: chosen with --sim (bench: LPT1 0378, Philips Standard wiring, "
+                  "24C02 at A0)",
+                  "simulated bench: LPT1 0378, Philips Standard wiring, 24C02 at A0 (chosen with "
+                  "--sim)"},
+        TextsCase{"BenchForLackOfAPort",
+                  BackendKind::Bench,
+                  true,
+                  {},
+                  "no parallel port found",
+                  "simulated bench: no parallel port found (bench: LPT1 0378, Philips Standard "
+                  "wiring, 24C02 at A0)",
+                  "simulated bench: LPT1 0378, Philips Standard wiring, 24C02 at A0 (no parallel "
+                  "port found)"},
+        TextsCase{"BenchWithoutAReason",
+                  BackendKind::Bench,
+                  true,
+                  {},
+                  "",
+                  "simulated bench (bench: LPT1 0378, Philips Standard wiring, 24C02 at A0)",
+                  "simulated bench: LPT1 0378, Philips Standard wiring, 24C02 at A0"},
+        TextsCase{"BenchNotYetBuilt",
+                  BackendKind::Bench,
+                  false,
+                  {},
+                  "no parallel port found",
+                  "simulated bench: no parallel port found",
+                  "simulated bench: no parallel port found"},
+        TextsCase{"OneRealPort",
+                  BackendKind::Hardware,
+                  false,
+                  {"LPT1 0x0378 (parport0)"},
+                  "",
+                  "real parallel port: LPT1 0x0378 (parport0)",
+                  "real parallel port: LPT1 0x0378 (parport0)"},
+        TextsCase{"TwoRealPortsAndOneInUse",
+                  BackendKind::Hardware,
+                  false,
+                  {"LPT2 0x0278 (parport1)", "LPT3 0x03BC (parport2)"},
+                  "parport0 is in use by another program (lp0)",
+                  "real parallel ports: LPT2 0x0278 (parport1), LPT3 0x03BC (parport2); parport0 "
+                  "is in use by another program (lp0)",
+                  "real parallel ports: LPT2 0x0278 (parport1), LPT3 0x03BC (parport2); parport0 "
+                  "is in use by another program (lp0)"},
+        TextsCase{"Refused",
+                  BackendKind::Refused,
+                  false,
+                  {},
+                  "no parallel port found (load ppdev)",
+                  "--hw: no parallel port found (load ppdev)",
+                  "--hw: no parallel port found (load ppdev)"}),
+    [](const ::testing::TestParamInfo<TextsCase>& info) { return info.param.Name; });
+
+} // namespace
