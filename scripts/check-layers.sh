@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Checks that every folder includes only from the layers it may use, and that the layers the
+# command-line program and the tests run without a window include no Qt Widgets header.
+# Prints one line per offending include (file:line: the include and why) and exits 1 when
+# there is one; exits 0 when the tree keeps its layers.
+#
+# Usage: scripts/check-layers.sh [SOURCE_ROOT]   (default: the repository this script is in)
+set -euo pipefail
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+
+# The layers, bottom up, and the folders each may include from besides itself. Arrows point
+# down only; app/ and cli/ stand side by side and never include each other. bus/ knows the
+# port interface, not the bench; backend/ is the one place that knows both the ports and the
+# bench. A new folder is one line here.
+declare -A may_include=(
+  [chips]=""
+  [platform]="chips"
+  [sim]="chips platform"
+  [bus]="chips platform"
+  [eeprom]="chips platform bus"
+  [about]="chips platform"
+  [profiles]="chips platform bus eeprom"
+  [dump]="chips platform bus eeprom"
+  [console]="chips platform bus eeprom profiles about"
+  [backend]="chips platform sim"
+  [app]="chips platform sim bus eeprom about profiles dump console backend"
+  [cli]="chips platform sim bus eeprom about profiles dump console backend"
+)
+# Folders that may include from every layer.
+include_anything="tests perf"
+
+# Layers that must build without Qt Widgets, because kestrin-cli and the headless tests link
+# them. In platform/, only the files that are the widget services may use widgets.
+widget_free="chips platform sim bus eeprom backend"
+platform_widget_files="ErrorReportingApplication TopLevelErrorHandler WaitCursor WidgetMessageService WidgetServices"
+
+# The Qt Widgets class headers: taken from the installed Qt when it is there, else this list
+# (Qt 6's QtWidgets headers), so the check also runs before the build tools are installed.
+widget_headers=""
+headers_dir=$(qtpaths6 --query QT_INSTALL_HEADERS 2>/dev/null || true)
+if [ -n "$headers_dir" ] && [ -d "$headers_dir/QtWidgets" ]; then
+  widget_headers=$(cd "$headers_dir/QtWidgets" && ls | grep -v '\.h$' | tr '\n' ' ')
+fi
+if [ -z "$widget_headers" ]; then
+  widget_headers="QAbstractButton QAbstractGraphicsShapeItem QAbstractItemDelegate
+  QAbstractItemView QAbstractScrollArea QAbstractSlider QAbstractSpinBox QAccessibleWidget
+  QApplication QBoxLayout QButtonGroup QCalendarWidget QCheckBox QColorDialog QColormap
+  QColumnView QComboBox QCommandLinkButton QCommonStyle QCompleter QDataWidgetMapper QDateEdit
+  QDateTimeEdit QDial QDialog QDialogButtonBox QDockWidget QDoubleSpinBox QErrorMessage
+  QFileDialog QFileIconProvider QFocusFrame QFontComboBox QFontDialog QFormLayout QFrame
+  QGesture QGestureEvent QGestureRecognizer QGraphicsEffect QGraphicsItem QGraphicsLayout
+  QGraphicsObject QGraphicsScene QGraphicsView QGraphicsWidget QGridLayout QGroupBox
+  QHBoxLayout QHeaderView QInputDialog QItemDelegate QItemEditorFactory QKeySequenceEdit
+  QLCDNumber QLabel QLayout QLayoutItem QLineEdit QListView QListWidget QListWidgetItem
+  QMainWindow QMdiArea QMdiSubWindow QMenu QMenuBar QMessageBox QPlainTextDocumentLayout
+  QPlainTextEdit QProgressBar QProgressDialog QProxyStyle QPushButton QRadioButton QRubberBand
+  QScrollArea QScrollBar QScroller QSizeGrip QSizePolicy QSlider QSpacerItem QSpinBox
+  QSplashScreen QSplitter QSplitterHandle QStackedLayout QStackedWidget QStatusBar QStyle
+  QStyleFactory QStyleOption QStyleOptionButton QStyleOptionComboBox QStyleOptionFocusRect
+  QStyleOptionFrame QStyleOptionHeader QStyleOptionViewItem QStylePainter QStylePlugin
+  QStyledItemDelegate QSystemTrayIcon QTabBar QTabWidget QTableView QTableWidget
+  QTableWidgetItem QTextBrowser QTextEdit QTimeEdit QToolBar QToolBox QToolButton QToolTip
+  QTreeView QTreeWidget QTreeWidgetItem QUndoView QVBoxLayout QWhatsThis QWidget
+  QWidgetAction QWidgetItem QWizard QWizardPage QtWidgets"
+fi
+
+declare -A is_widget_header=()
+for h in $widget_headers; do is_widget_header[$h]=1; done
+
+contains() { # contains WORD LIST...
+  local word=$1
+  shift
+  for item in "$@"; do [ "$item" = "$word" ] && return 0; done
+  return 1
+}
+
+failures=0
+fail() {
+  echo "$1" >&2
+  failures=$((failures + 1))
+}
+
+cd "$root"
+for dir in */; do
+  dir=${dir%/}
+  contains "$dir" $include_anything && continue
+  [ "$dir" = build ] && continue
+  sources=$(find "$dir" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) | sort)
+  [ -z "$sources" ] && continue
+  if [ -z "${may_include[$dir]+set}" ]; then
+    fail "$dir/: a folder with sources but no entry in the layer table of scripts/check-layers.sh"
+    continue
+  fi
+  read -r -a allowed <<<"${may_include[$dir]}"
+  while IFS= read -r file; do
+    base=$(basename "$file")
+    base=${base%.*}
+    widgets_allowed=yes
+    if contains "$dir" $widget_free; then
+      widgets_allowed=no
+      [ "$dir" = platform ] && contains "$base" $platform_widget_files && widgets_allowed=yes
+    fi
+    while IFS=: read -r line text; do
+      if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+        path=${BASH_REMATCH[1]}
+        if [[ $path == ../* || $path == */../* ]]; then
+          fail "$file:$line: #include \"$path\": name the folder instead of climbing out of $dir/"
+          continue
+        fi
+        [[ $path == */* ]] || continue # a file beside this one
+        layer=${path%%/*}
+        [ "$layer" = "$dir" ] && continue
+        if ! contains "$layer" "${allowed[@]}"; then
+          fail "$file:$line: #include \"$path\": $dir/ may not include from $layer/"
+        fi
+      elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+        path=${BASH_REMATCH[1]}
+        [ "$widgets_allowed" = yes ] && continue
+        name=${path#QtWidgets/}
+        if [[ $path == QtWidgets/* ]] || [ -n "${is_widget_header[$name]+set}" ]; then
+          fail "$file:$line: #include <$path>: $dir/ must stay free of Qt Widgets"
+        fi
+      fi
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
+  done <<<"$sources"
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "check-layers: $failures include(s) cross the layers" >&2
+  exit 1
+fi
+echo "check-layers: every folder keeps to its layers"
