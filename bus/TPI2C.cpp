@@ -4,21 +4,13 @@
 
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
+#include <array>
 
 namespace kestrin::bus {
 
 namespace {
 
-// The calibration's outer counter lives in memory like the delay counter, so that the empty
-// and the full loop differ by the inner rounds alone.
-volatile std::uint32_t gOuterCounter = 0;
-
 constexpr std::uint16_t kSclWaitPumpAt = 30000;
-constexpr std::int32_t kCalibrationThresholdMs = 300;
-// How much slower per round than the round before the final round may run and still count.
-constexpr double kCalibrationTolerance = 1.03;
 
 } // namespace
 
@@ -149,75 +141,8 @@ void TPI2C::BusDelay() {
     DelayLoop(delayCount_ > 0 ? static_cast<std::uint32_t>(delayCount_) : 0u);
 }
 
-void TPI2C::MeasureLoops(std::uint32_t count, std::uint32_t& tEmpty, std::uint32_t& tFull) {
-    gOuterCounter = count;
-    const std::uint32_t t0 = services_.ticks.NowMs();
-    while (gOuterCounter != 0) {
-        gOuterCounter = gOuterCounter - 1;
-        DelayLoop(1);
-    }
-    tEmpty = services_.ticks.NowMs() - t0;
-
-    gOuterCounter = count;
-    const std::uint32_t t1 = services_.ticks.NowMs();
-    const auto inner = static_cast<std::uint32_t>(delayCount_ > 0 ? delayCount_ : 0);
-    while (gOuterCounter != 0) {
-        gOuterCounter = gOuterCounter - 1;
-        DelayLoop(inner);
-    }
-    tFull = services_.ticks.NowMs() - t1;
-}
-
-namespace {
-
-/// The inner rounds' time of one measurement; a clock that did not advance between the loops
-/// leaves only the full loop's time.
-std::int64_t InnerTime(std::uint32_t tEmpty, std::uint32_t tFull) {
-    const std::int64_t elapsed = static_cast<std::int32_t>(tFull - tEmpty);
-    if (elapsed > 0) return elapsed;
-    return static_cast<std::int32_t>(tFull) > 0 ? static_cast<std::int32_t>(tFull) : 1;
-}
-
-} // namespace
-
 void TPI2C::CalibrateDelay() {
-    // N and X are 64-bit: a current CPU runs a round in well under a nanosecond, so N passes
-    // 2^30 and a 32-bit count would overflow on a slightly faster machine.
-    std::uint64_t n = 1;
-    std::uint32_t tEmpty = 0;
-    std::uint32_t tFull = 0;
-    std::uint64_t previousN = 0;
-    std::int64_t previousTime = 0;
-    do {
-        if (n > 1) {
-            previousN = n;
-            previousTime = InnerTime(tEmpty, tFull);
-        }
-        n *= 2;
-        delayCount_ = static_cast<std::int32_t>(std::nearbyint(std::sqrt(static_cast<double>(n))));
-        MeasureLoops(static_cast<std::uint32_t>(delayCount_), tEmpty, tFull);
-    } while (static_cast<std::int32_t>(tFull) <= kCalibrationThresholdMs && n < (1ull << 62));
-    std::int64_t elapsed = InnerTime(tEmpty, tFull);
-
-    // A preemptive system may take the processor away during the final round, which then runs
-    // slower per round than the one before and would leave every delay short. Such a round is
-    // measured again, twice at most, and the fastest measurement counts.
-    const auto disturbed = [&] {
-        return previousN > 0 && static_cast<double>(elapsed) * static_cast<double>(previousN) >
-                                    kCalibrationTolerance * static_cast<double>(previousTime) *
-                                        static_cast<double>(n);
-    };
-    for (int retry = 0; retry < 2 && disturbed(); ++retry) {
-        MeasureLoops(static_cast<std::uint32_t>(delayCount_), tEmpty, tFull);
-        if (static_cast<std::int32_t>(tFull) > kCalibrationThresholdMs) {
-            elapsed = std::min(elapsed, InnerTime(tEmpty, tFull));
-        }
-    }
-
-    const std::int64_t x = elapsed * 1000;
-    const float y = static_cast<float>(x) / 5.0f;
-    const double rounds = std::nearbyint(static_cast<double>(n) / static_cast<double>(y));
-    delayCount_ = static_cast<std::int32_t>(std::min(rounds, 2147483646.0)) + 1;
+    delayCount_ = CalibrateDelayCount(services_.ticks);
 }
 
 void TPI2C::ChargePumpTick() {
@@ -372,13 +297,14 @@ bool TPI2C::BeginTransfer() {
     return true;
 }
 
-bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
+bool TPI2C::WriteBlock(std::uint8_t adr, std::span<const std::uint8_t> subAdr, std::int16_t count,
                        std::span<const std::uint8_t> data) {
     const TransferScope transfer(*this);
     if (!Fits(count, data.size()) || !BeginTransfer()) return false;
     bool result = false;
     if (SendByte(adr)) {
-        SendByte(subAdr);
+        for (const std::uint8_t byte : subAdr)
+            SendByte(byte);
         for (std::int16_t i = 0; i < count; ++i)
             SendByte(data[static_cast<std::size_t>(i)]);
         result = true;
@@ -387,27 +313,18 @@ bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count
     return result;
 }
 
-bool TPI2C::WriteBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
-                         std::span<const std::uint8_t> data) {
+bool TPI2C::ReadBlock(std::uint8_t adr, std::span<const std::uint8_t> subAdr, std::int16_t count,
+                      std::span<std::uint8_t> data) {
     const TransferScope transfer(*this);
     if (!Fits(count, data.size()) || !BeginTransfer()) return false;
-    bool result = false;
     if (SendByte(adr)) {
-        SendByte(static_cast<std::uint8_t>(subAdr >> 8));
-        SendByte(static_cast<std::uint8_t>(subAdr & 0xFF));
-        for (std::int16_t i = 0; i < count; ++i)
-            SendByte(data[static_cast<std::size_t>(i)]);
-        result = true;
+        for (const std::uint8_t byte : subAdr)
+            SendByte(byte);
+        StartCondition();
     }
-    StopCondition();
-    return result;
-}
-
-void TPI2C::ReadPhase(std::uint8_t adr, std::int16_t count, std::span<std::uint8_t> data,
-                      bool& result) {
     // The read address follows even an unacknowledged write address, as the device may have
     // missed only the first byte.
-    result = false;
+    bool result = false;
     if (SendByte(static_cast<std::uint8_t>(adr + 1))) {
         SdaHigh();
         for (std::int16_t i = 0; i < count; ++i) {
@@ -415,35 +332,37 @@ void TPI2C::ReadPhase(std::uint8_t adr, std::int16_t count, std::span<std::uint8
         }
         result = true;
     }
+    StopCondition();
+    return result;
+}
+
+namespace {
+
+/// A 16-bit sub-address goes high byte first.
+std::array<std::uint8_t, 2> HighThenLow(std::uint16_t subAdr) {
+    return {static_cast<std::uint8_t>(subAdr >> 8), static_cast<std::uint8_t>(subAdr & 0xFF)};
+}
+
+} // namespace
+
+bool TPI2C::WriteBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
+                       std::span<const std::uint8_t> data) {
+    return WriteBlock(adr, std::span(&subAdr, 1), count, data);
+}
+
+bool TPI2C::WriteBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
+                         std::span<const std::uint8_t> data) {
+    return WriteBlock(adr, HighThenLow(subAdr), count, data);
 }
 
 bool TPI2C::ReadBytes(std::uint8_t adr, std::uint8_t subAdr, std::int16_t count,
                       std::span<std::uint8_t> data) {
-    const TransferScope transfer(*this);
-    if (!Fits(count, data.size()) || !BeginTransfer()) return false;
-    if (SendByte(adr)) {
-        SendByte(subAdr);
-        StartCondition();
-    }
-    bool result = false;
-    ReadPhase(adr, count, data, result);
-    StopCondition();
-    return result;
+    return ReadBlock(adr, std::span(&subAdr, 1), count, data);
 }
 
 bool TPI2C::ReadBytes16(std::uint8_t adr, std::uint16_t subAdr, std::int16_t count,
                         std::span<std::uint8_t> data) {
-    const TransferScope transfer(*this);
-    if (!Fits(count, data.size()) || !BeginTransfer()) return false;
-    if (SendByte(adr)) {
-        SendByte(static_cast<std::uint8_t>(subAdr >> 8));
-        SendByte(static_cast<std::uint8_t>(subAdr & 0xFF));
-        StartCondition();
-    }
-    bool result = false;
-    ReadPhase(adr, count, data, result);
-    StopCondition();
-    return result;
+    return ReadBlock(adr, HighThenLow(subAdr), count, data);
 }
 
 void TPI2C::ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,

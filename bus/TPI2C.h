@@ -119,9 +119,8 @@ class TPI2C : public QObject {
 #undef KESTRIN_LINE_ENTRY_PROPERTIES
 
     // Timing.
+    /// Sets DelayCount() to the measured rounds of the delay loop per 5 µs, plus one.
     void CalibrateDelay();
-    /// Hands back the empty and the full loop's duration in ms for `count` outer rounds.
-    void MeasureLoops(std::uint32_t count, std::uint32_t& tEmpty, std::uint32_t& tFull);
     void ChargePumpTick();
     void BusDelay();
 
@@ -180,8 +179,12 @@ class TPI2C : public QObject {
     void WriteLine(const platform::LineEntry& entry, bool high);
     bool SampleLine(const platform::LineEntry& entry);
     bool BeginTransfer();
-    void ReadPhase(std::uint8_t adr, std::int16_t count, std::span<std::uint8_t> data,
-                   bool& result);
+    /// One block transfer for either sub-address width: `subAdr` holds the bytes sent after
+    /// the address.
+    bool WriteBlock(std::uint8_t adr, std::span<const std::uint8_t> subAdr, std::int16_t count,
+                    std::span<const std::uint8_t> data);
+    bool ReadBlock(std::uint8_t adr, std::span<const std::uint8_t> subAdr, std::int16_t count,
+                   std::span<std::uint8_t> data);
 
     TPI2CServices services_;
     TLptType port_ = TLptType::tlLPT1;

@@ -24,7 +24,9 @@ TEST_F(Primitives, ConstructionWritesFFToDataAndControlAndTakesLpt1) {
     EXPECT_EQ(driver.PortAdr(), 0x378);
     EXPECT_EQ(fresh.Latch(0x378), 0xFF);
     EXPECT_EQ(fresh.Latch(0x37A), 0xFF);
-    EXPECT_GE(driver.DelayCount(), 1);
+    // Each clock read steps 400 ms, so the first measurement ends the calibration: 2 rounds in
+    // 400 ms round to 0 per 5 µs, and the count is the added 1 alone.
+    EXPECT_EQ(driver.DelayCount(), 1);
 }
 
 TEST_F(Primitives, LineWritesChangeOnlyTheirBitAndKeepTheRestAsRead) {

@@ -79,16 +79,50 @@ TEST_F(Calibration, AFinalRoundSlowerThanTheOneBeforeIsMeasuredAgain) {
     EXPECT_EQ(result, 14);
 }
 
-TEST_F(Calibration, AClockThatDidNotAdvanceStillGivesAPositiveCount) {
+TEST_F(Calibration, AClockThatDidNotAdvanceBetweenTheLoopsCountsTheFullLoop) {
     std::vector<std::uint32_t> script;
     AddRound(script, 400, 400);
     Calibrate(script);
-    EXPECT_GE(result, 1);
+    EXPECT_EQ(reads, 4);
+    // N = 2: the full loop's 400 ms count, 2 / 80 000 rounds to 0, plus 1.
+    EXPECT_EQ(result, 1);
 }
 
-TEST_F(Calibration, TheRealClockCalibratesToAboutFiveMicroseconds) {
+TEST_F(Calibration, AClockThatDidNotAdvanceAfterManyRoundsStillGivesTheRate) {
+    // N = 2^20: the empty loop took as long as the full one, so the full loop's 400 ms count.
+    std::vector<std::uint32_t> script;
+    for (int i = 0; i < 19; ++i)
+        AddRound(script, 0, 200);
+    AddRound(script, 400, 400);
+    Calibrate(script);
+    EXPECT_EQ(reads, 80);
+    // 2^20 / (400 000 / 5) = 13.1; the 0 ms difference taken as 1 ms would give 5 244.
+    EXPECT_EQ(result, 14);
+}
+
+/// The real clock, with every read it gives kept.
+class RecordedClock final : public kestrin::platform::TickCounter {
+  public:
+    std::uint32_t NowMs() override { return reads.emplace_back(clock.NowMs()); }
+    std::vector<std::uint32_t> reads;
+
+  private:
     kestrin::platform::SteadyTickCounter clock;
+};
+
+TEST_F(Calibration, TheRealClockEndsOnTheFirstFullLoopOverThreeHundredMilliseconds) {
+    RecordedClock clock;
     kestrin::bus::TPI2C real({port, clock, beeper, pump});
+    ASSERT_EQ(clock.reads.size() % 4, 0u);
+    const std::size_t rounds = clock.reads.size() / 4;
+    std::size_t firstLong = rounds;
+    for (std::size_t r = 0; r < rounds && firstLong == rounds; ++r) {
+        if (clock.reads[r * 4 + 3] - clock.reads[r * 4 + 2] > 300) firstLong = r;
+    }
+    ASSERT_LT(firstLong, rounds);
+    // At most two measurements again after it, for a disturbed final round.
+    EXPECT_LE(rounds - firstLong - 1, 2u);
+    // Any machine that runs this suite does far more than one round in 5 µs.
     EXPECT_GT(real.DelayCount(), 1);
 }
 
