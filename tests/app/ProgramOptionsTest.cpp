@@ -24,6 +24,12 @@ struct ArgumentsCase {
     std::optional<std::string> commandFile;
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const auto& argument : c.arguments)
+        *os << " " << argument;
+}
+
 class ProgramArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ProgramArgumentsTest, Parse) {
@@ -87,6 +93,12 @@ struct BadCase {
     std::vector<std::string> arguments;
     const char* message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const auto& argument : c.arguments)
+        *os << " " << argument;
+}
 
 class BadProgramArgumentsTest : public ::testing::TestWithParam<BadCase> {};
 

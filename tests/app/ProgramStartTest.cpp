@@ -11,6 +11,10 @@ struct HelpCase {
     QStringList arguments;
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.arguments.join(" ").toStdString();
+}
+
 class ProgramHelpTest : public ::testing::TestWithParam<HelpCase> {};
 
 // Asking for the usage must work where no window can open, for example over a remote shell.

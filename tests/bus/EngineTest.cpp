@@ -31,6 +31,11 @@ struct CheckCase {
     int beeps;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name << ": SDA " << (c.sda ? "high" : "low") << ", SCL " << (c.scl ? "high" : "low")
+        << ", beep count " << c.beepCount;
+}
+
 class CheckBusCases : public ::testing::TestWithParam<CheckCase>, protected PhilipsDriver {};
 
 TEST_P(CheckBusCases, WritesTheStatusAndBeeps) {

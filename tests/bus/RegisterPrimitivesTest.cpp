@@ -60,6 +60,11 @@ struct SampleCase {
     bool expected;
 };
 
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.name << ": mask " << int(c.mask) << (c.inverted ? " inverted" : " normal")
+        << ", status " << int(c.status);
+}
+
 class SdaSampling : public ::testing::TestWithParam<SampleCase>, protected DriverFixture {};
 
 TEST_P(SdaSampling, AllMaskBitsMustBeSetThenInversionApplies) {

@@ -14,6 +14,10 @@ struct SelectCase {
     const char* selected;
 };
 
+void PrintTo(const SelectCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.text << "' caret " << c.caret;
+}
+
 class SelectHexAtCaretTest : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectHexAtCaretTest, FindsTheToken) {
@@ -49,6 +53,10 @@ struct StepCase {
     int delta;
     const char* result;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.selected << "' by " << c.delta;
+}
 
 class StepHexByteTest : public ::testing::TestWithParam<StepCase> {};
 

@@ -31,6 +31,10 @@ struct RangeCase {
     int last;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.text << "' from " << c.start << ", length " << c.length;
+}
+
 class SelectedLineRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(SelectedLineRangeTest, CoversTheSelectedLines) {

@@ -15,6 +15,10 @@ struct PortCase {
     const char* stored;
 };
 
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.text << "'";
+}
+
 class PortBoxTextTest : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(PortBoxTextTest, SelectsAndStores) {

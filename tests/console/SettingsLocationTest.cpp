@@ -12,6 +12,10 @@ struct BesideCase {
     const char* settings;
 };
 
+void PrintTo(const BesideCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.executable;
+}
+
 class SettingsBesideExecutableTest : public ::testing::TestWithParam<BesideCase> {};
 
 TEST_P(SettingsBesideExecutableTest, ReplacesOrAddsTheExtension) {
@@ -35,6 +39,12 @@ struct ChooseCase {
     const char* xdg;
     const char* chosen;
 };
+
+void PrintTo(const ChooseCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": --ini " << c.iniOption.value_or("(none)") << ", folder "
+        << (c.folderWritable ? "writable" : "read-only") << ", XDG_CONFIG_HOME " << shown(c.xdg);
+}
 
 class ChooseSettingsFileTest : public ::testing::TestWithParam<ChooseCase> {};
 

@@ -37,6 +37,11 @@ struct BrakeCase {
     std::optional<std::int32_t> delay; ///< nothing: the calibrated delay
 };
 
+void PrintTo(const BrakeCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": stored '" << shown(c.stored) << "'";
+}
+
 class StoredBrakeTest : public SettingsFileFixture,
                         public ::testing::WithParamInterface<BrakeCase> {};
 
@@ -80,6 +85,11 @@ struct SendAllCase {
     bool ticked;
 };
 
+void PrintTo(const SendAllCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": stored '" << shown(c.stored) << "'";
+}
+
 class StoredSendAllTest : public SettingsFileFixture,
                           public ::testing::WithParamInterface<SendAllCase> {};
 
@@ -101,6 +111,11 @@ struct BeepCase {
     const char* stored;
     std::int16_t count;
 };
+
+void PrintTo(const BeepCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": stored '" << shown(c.stored) << "'";
+}
 
 class StoredBeepCountTest : public SettingsFileFixture,
                             public ::testing::WithParamInterface<BeepCase> {};

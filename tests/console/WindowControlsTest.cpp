@@ -81,6 +81,10 @@ struct SpinCase {
     const char* result;
 };
 
+void PrintTo(const SpinCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.text << "' caret " << c.caret << (c.up ? " up" : " down");
+}
+
 class WindowSpinTest : public WindowFixture, public ::testing::WithParamInterface<SpinCase> {};
 
 TEST_P(WindowSpinTest, StepsTheByteAtTheCaret) {
@@ -141,6 +145,10 @@ struct PortCase {
     bus::TLptType port;
     const char* stored;
 };
+
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << c.name << ": typed '" << c.typed << "'";
+}
 
 class WindowPortBoxTest : public WindowFixture, public ::testing::WithParamInterface<PortCase> {};
 
@@ -219,6 +227,10 @@ struct BrakeCase {
     std::int32_t delay;
     const char* stored;
 };
+
+void PrintTo(const BrakeCase& c, std::ostream* os) {
+    *os << c.name << ": typed '" << c.typed << "'";
+}
 
 class WindowBrakeBoxTest : public WindowFixture, public ::testing::WithParamInterface<BrakeCase> {};
 

@@ -210,6 +210,10 @@ struct LoadCase {
     std::vector<const char*> lines;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.size << " bytes";
+}
+
 class WindowLoadTest : public WindowFixture, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(WindowLoadTest, LoadsLineByLine) {

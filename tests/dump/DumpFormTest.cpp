@@ -142,6 +142,11 @@ struct StoredCase {
     int index;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": stored type '" << shown(c.type) << "'";
+}
+
 class StoredType : public DumpWindow, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(StoredType, SelectsWithinMinusOneToOne) {
@@ -382,6 +387,11 @@ struct BadCase {
     std::int16_t deviceAdr; ///< after the Read; the earlier Read left 0xA0
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": size '" << shown(c.size) << "', address '" << shown(c.adr) << "'";
+}
+
 class ReadTexts : public DumpWindow, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(ReadTexts, RefuseWithTheMessageOrTakeTheValue) {
@@ -491,6 +501,10 @@ struct HeldEditCase {
     std::vector<Qt::Key> keys; ///< F2 opens the editor, Return closes it
 };
 
+void PrintTo(const HeldEditCase& c, std::ostream* os) {
+    *os << c.name << ": column " << c.col << ", " << c.keys.size() << " keys";
+}
+
 class EditInsideConsoleTransfer : public DumpWindowStretched,
                                   public ::testing::WithParamInterface<HeldEditCase> {};
 
@@ -540,6 +554,10 @@ struct FileRunCase {
     const char* name;
     bool load; ///< File/Load, else File/Save
 };
+
+void PrintTo(const FileRunCase& c, std::ostream* os) {
+    *os << c.name << (c.load ? ": File/Load" : ": File/Save");
+}
 
 class FileRunInsideConsoleTransfer : public DumpWindowStretched,
                                      public ::testing::WithParamInterface<FileRunCase> {};

@@ -12,6 +12,11 @@ struct InputCase {
     std::optional<std::int16_t> value;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) {
+    const auto shown = [](const char* s) { return s ? s : "(none)"; };
+    *os << c.name << ": '" << shown(c.text) << "'";
+}
+
 class SizeText : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(SizeText, ConvertsOrRefuses) {

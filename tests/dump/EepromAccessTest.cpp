@@ -21,6 +21,11 @@ struct LocateCase {
     std::optional<BusLocation> at;
 };
 
+void PrintTo(const LocateCase& c, std::ostream* os) {
+    *os << c.name << ": device " << int(c.deviceAdr) << ", type " << static_cast<int>(c.type)
+        << ", address " << c.adr;
+}
+
 class Locate : public ::testing::TestWithParam<LocateCase> {};
 
 TEST_P(Locate, GivesDeviceAndWordAddress) {

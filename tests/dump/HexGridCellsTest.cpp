@@ -4,11 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace kestrin::dump {
 namespace {
+
+/// A UTF-16 text for a failure message: ASCII as it is, anything else as \uXXXX.
+std::string Utf16Text(const char16_t* text) {
+    std::string shown;
+    for (const char16_t* ch = text; ch != nullptr && *ch != 0; ++ch) {
+        if (*ch >= 0x20 && *ch < 0x7F) {
+            shown += static_cast<char>(*ch);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(*ch));
+            shown += escaped;
+        }
+    }
+    return shown;
+}
 
 /// A byte store behind the two events: byte i is (i & 0xFF) unless set, and every read and
 /// write is recorded.
@@ -46,6 +63,10 @@ struct RangeCase {
     int rowCount; ///< -1: the range is empty and the row count stays
     std::vector<CellText> cells;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name << ": range " << c.start << ".." << c.end;
+}
 
 class RangeTexts : public ::testing::TestWithParam<RangeCase> {};
 
@@ -140,6 +161,10 @@ struct DigitsCase {
     int digits;
 };
 
+void PrintTo(const DigitsCase& c, std::ostream* os) {
+    *os << c.value << " in " << c.digits << " digits";
+}
+
 class HexDigitsBoundaries : public ::testing::TestWithParam<DigitsCase> {};
 
 TEST_P(HexDigitsBoundaries, CountsDigits) {
@@ -179,6 +204,11 @@ struct EditCase {
     std::int32_t adr;
     std::uint8_t value;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name << ": col " << c.col << ", row " << c.row << ", text '" << Utf16Text(c.text)
+        << "'";
+}
 
 class HexCellCommit : public ::testing::TestWithParam<EditCase> {};
 
@@ -228,6 +258,10 @@ struct RowTextCase {
     const char16_t* text;
     std::vector<std::pair<std::int32_t, std::uint8_t>> writes;
 };
+
+void PrintTo(const RowTextCase& c, std::ostream* os) {
+    *os << c.name << ": end " << c.end << ", text '" << Utf16Text(c.text) << "'";
+}
 
 class RowTextCommit : public ::testing::TestWithParam<RowTextCase> {};
 

@@ -183,6 +183,10 @@ struct AdrCase {
     int row;
 };
 
+void PrintTo(const AdrCase& c, std::ostream* os) {
+    *os << c.name << ": range " << c.start << ".." << c.end << ", target " << c.target;
+}
+
 class CurrentCell : public ::testing::TestWithParam<AdrCase> {};
 
 TEST_P(CurrentCell, AdrMovesOnlyWithinTheRange) {

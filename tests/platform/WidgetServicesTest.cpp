@@ -31,6 +31,10 @@ struct FilterCase {
     const char* qt;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.filter << "'";
+}
+
 class FileFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FileFilterTest, BecomesQtForm) {

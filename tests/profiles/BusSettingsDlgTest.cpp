@@ -355,6 +355,10 @@ struct PastedLineBreakCase {
     const char* key;
 };
 
+void PrintTo(const PastedLineBreakCase& c, std::ostream* os) {
+    *os << c.name << ": pasted '" << c.pasted << "'";
+}
+
 class PastedLineBreakTest : public BusSettingsDlgTest,
                             public ::testing::WithParamInterface<PastedLineBreakCase> {};
 
@@ -398,6 +402,10 @@ struct LongTextCase {
     QLineEdit* (*edit)(TBusSettingsDlg&, TProfNameDlg&);
     QString typed;
 };
+
+void PrintTo(const LongTextCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.typed.size() << " characters typed";
+}
 
 class LongTextTest : public BusSettingsDlgTest,
                      public ::testing::WithParamInterface<LongTextCase> {};
