@@ -14,7 +14,8 @@ using bus::TBusCmd;
 
 constexpr TBusCmd kReceiveWord = bcRead | 0x00FF;
 
-/// The digits as one unsigned 32-bit number; more than that is the toolkit's conversion error.
+/// The digits as one unsigned 32-bit number; a longer number raises the conversion error that
+/// every typed hex value raises, naming the text as the user would read it.
 std::uint32_t ReadDigits(const std::string& digits) {
     std::uint64_t value = 0;
     for (char c : digits) {

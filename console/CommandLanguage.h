@@ -11,7 +11,8 @@
 
 namespace kestrin::console {
 
-/// Room for every word a 255-character line can yield, with the original's spare capacity.
+/// A 255-character line yields at most one word per character; the two further slots are
+/// spare, so the compiler never has to check for a full list.
 inline constexpr std::size_t kCommandListSize = 257;
 inline constexpr std::size_t kMaxCommandLineLength = 255;
 using CommandList = std::array<bus::TBusCmd, kCommandListSize>;

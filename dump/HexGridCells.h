@@ -24,7 +24,8 @@ struct Cell {
 
 /// The most addresses one grid spans: the offset of a cell is a signed 16-bit value.
 inline constexpr std::int32_t kMaxSpan = 32768;
-/// Row texts are short strings of the toolkit's kind.
+/// A row's text shows at most 255 bytes, however many columns the grid has, so the text
+/// cell stays a bounded line.
 inline constexpr std::size_t kMaxRowText = 255;
 
 /// Digits needed for V in hex: 1 for 0..15, 2 for 16..255, ...; 8 for negative values.

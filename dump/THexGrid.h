@@ -59,7 +59,8 @@ class THexGrid : public QTableView {
     const TSetHexEvent& OnSetHexValue() const { return onSetHexValue_; }
     void SetOnSetHexValue(TSetHexEvent handler);
 
-    // The grid as the toolkit's grid numbers it: column 0 and row 0 are the fixed ones.
+    // Columns and rows count the fixed header column and row too: column 0 and row 0 are
+    // the headers, so the first data cell is column 1, row 1.
     int ColCount() const { return colCount_; }
     int RowCount() const { return rowCount_; }
     void SetRowCount(int value);

@@ -1,5 +1,5 @@
 #pragma once
-// Number conversions with the toolkit's rules, and the error they raise.
+// The number rules every typed value follows, and the error a text that breaks them raises.
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,8 @@
 
 namespace kestrin::platform {
 
-/// A typed number that does not convert; carries the text the toolkit shows for it.
+/// A typed number that does not convert; its text quotes what was typed, so the user sees
+/// which value to mend.
 class ConversionError : public std::runtime_error {
   public:
     explicit ConversionError(std::string_view converted)

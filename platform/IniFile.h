@@ -1,5 +1,6 @@
 #pragma once
-// The settings file object: INI sections and keys with the Windows profile semantics.
+// The settings file object: INI sections and keys, names compared without regard to case, the
+// first of repeated keys counting.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,7 +43,8 @@ class IniFile {
 
     const std::filesystem::path& FileName() const { return path_; }
 
-    /// At most 255 characters, as the profile API returns them; the default for an absent key.
+    /// At most 255 characters, enough for every value the program stores, so a hand-edited
+    /// line cannot grow a field without bound; the default for an absent key.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     /// Decimal, or hex after "0x" or "$"; a value that is no number gives the default.

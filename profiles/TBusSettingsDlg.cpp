@@ -36,8 +36,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, Rect r,
                   Qt::Alignment alignment) {
     auto* label = Place(new QLabel(text, parent), name, r);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    // This system's fonts run wider than the reference layout's; a right-aligned label that
-    // would be cut grows to the left, so it still ends where its control begins.
+    // The label rectangles are fixed; with a wider font a right-aligned label would be cut,
+    // so it grows to the left and still ends where its control begins.
     const int needed = label->sizeHint().width();
     if (alignment == Qt::AlignRight && needed > r.width) {
         const int left = std::max(0, r.left + r.width - needed);

@@ -22,7 +22,7 @@ void PrintTo(const IntCase& c, std::ostream* os) {
 
 class StrToIntCases : public ::testing::TestWithParam<IntCase> {};
 
-TEST_P(StrToIntCases, ConvertsLikeTheToolkit) {
+TEST_P(StrToIntCases, FollowsTheNumberRules) {
     const IntCase& c = GetParam();
     EXPECT_EQ(TryStrToInt(c.text), c.expected) << "text: '" << c.text << "'";
 }
