@@ -46,7 +46,7 @@ inline constexpr const char* kApplicationTitle = "Kestrin";
 /// Lines the receive memo holds before appending fails and a run clears it.
 inline constexpr int kReceiveMemoCapacity = 100000;
 
-/// The text of the command whose window comes with a later version.
+/// What Extra/Dump says when the program was given no dump window.
 inline constexpr const char* kDumpComesLaterText =
     "The EEPROM dump window comes with a later version of Kestrin.";
 
@@ -54,8 +54,8 @@ inline constexpr const char* kDumpComesLaterText =
 struct TForm1Setup {
     /// The port backend: the simulated bench or a real port. Owned by the window.
     std::unique_ptr<platform::PortIo> port;
-    /// Shown in the status bar, where a user sees it at once ("bench: LPT1 0378, ..."); empty
-    /// for real ports, which need no status bar.
+    /// Shown in the status bar, where a user sees at once which port the commands reach
+    /// ("simulated bench: LPT1 0378, ..."); empty leaves the status bar without it.
     std::string backendDescription;
     /// Called after every run and bus scan (the bench writes changed EEPROM images back).
     std::function<void()> afterBusWork;
@@ -81,7 +81,7 @@ class TForm1 : public QMainWindow {
     ~TForm1() override;
 
     /// What Extra/Dump does: hand the driver to the dump window and show it. The application
-    /// owns that window; until a hook is set the menu says the window is missing.
+    /// owns that window; without one Extra/Dump says so.
     void SetDumpWindowHook(std::function<void(bus::TPI2C&)> hook) { showDump_ = std::move(hook); }
 
     // Controls.
@@ -168,8 +168,7 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void StartUp();
 
-    // The hooks of the pin settings dialog and the dump window: each is one place that the
-    // windows of those subsystems fill in.
+    // The pin settings dialog and the dump window, which their own folders build.
     void CreatePinSettingsDialog();
     void ApplyActiveProfileToDriver();
     void ShowPinSettingsDialog();
