@@ -14,11 +14,11 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 # bench. A new folder is one line here.
 declare -A may_include=(
   [chips]=""
-  [platform]="chips"
+  [platform]=""
   [sim]="chips platform"
   [bus]="chips platform"
   [eeprom]="chips platform bus"
-  [about]="chips platform"
+  [about]=""
   [profiles]="chips platform bus eeprom"
   [dump]="chips platform bus eeprom"
   [console]="chips platform bus eeprom profiles about"
@@ -29,9 +29,9 @@ declare -A may_include=(
 # Folders that may include from every layer.
 include_anything="tests perf"
 
-# Layers that must build without Qt Widgets, because kestrin-cli and the headless tests link
-# them. In platform/, only the files that are the widget services may use widgets.
-widget_free="chips platform sim bus eeprom backend"
+# Folders that must build without Qt Widgets: kestrin-cli and what it and the headless tests
+# link. In platform/, only the files that are the widget services may use widgets.
+widget_free="chips platform sim bus eeprom backend cli"
 platform_widget_files="ErrorReportingApplication TopLevelErrorHandler WaitCursor WidgetMessageService WidgetServices"
 
 # The Qt Widgets class headers: taken from the installed Qt when it is there, else this list
