@@ -3,9 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Conversion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -120,14 +117,6 @@ std::vector<std::string> IniFile::LoadLines() const {
 }
 
 void IniFile::StoreLines(const std::vector<std::string>& lines) {
-    // Renaming over a read-only file would succeed, so its protection is honoured here; the
-    // mode bits count too, since root passes every access check.
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0 &&
-        (::access(path_.c_str(), W_OK) != 0 || (info.st_mode & S_IWUSR) == 0)) {
-        throw SettingsFileError("Cannot write the settings file " + path_.string() +
-                                ": the file is read-only");
-    }
     std::string text;
     for (const auto& line : lines) {
         text += line;
