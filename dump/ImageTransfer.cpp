@@ -1,9 +1,12 @@
 #include "dump/ImageTransfer.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestrin::dump {
@@ -15,10 +18,15 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-[[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int error) {
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& file,
+                       const std::string& reason) {
     std::string text = std::string(what) + " \"" + file.string() + "\"";
-    if (error != 0) text += ": " + std::string(std::strerror(error));
+    if (!reason.empty()) text += ": " + reason;
     throw ImageFileError(text);
+}
+
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int error) {
+    Fail(what, file, error != 0 ? std::string(std::strerror(error)) : std::string());
 }
 
 } // namespace
@@ -43,21 +51,28 @@ std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
 
 std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
                        const ByteReader& read, const StepFn& step) {
-    FilePtr out(std::fopen(file.c_str(), "wb"));
-    if (!out) Fail("Cannot create file", file, errno);
+    // The old file stays whole until every byte is read and on the disk: a full disk, a
+    // read-only file or an error from the device never leaves a cut image where it was.
+    std::optional<platform::AtomicFile> out;
+    try {
+        out.emplace(file);
+    } catch (const platform::AtomicFileError& e) {
+        Fail("Cannot create file", file, e.what());
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
     std::int32_t done = 0;
-    auto flush = [&] {
-        if (std::fflush(out.get()) != 0) Fail("Cannot write file", file, errno);
-    };
     while (done < count) {
-        const std::uint8_t b = read(done);
-        if (std::fputc(b, out.get()) == EOF) Fail("Cannot write file", file, errno);
+        bytes.push_back(static_cast<char>(read(done)));
         ++done;
         if (step && !step(done)) break;
     }
-    flush();
-    std::FILE* raw = out.release();
-    if (std::fclose(raw) != 0) Fail("Cannot write file", file, errno);
+    try {
+        out->Write(bytes);
+        out->Commit();
+    } catch (const platform::AtomicFileError& e) {
+        Fail("Cannot write file", file, e.what());
+    }
     return done;
 }
 

@@ -25,8 +25,9 @@ using StepFn = std::function<bool(std::int32_t done)>;
 std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
                        const ByteWriter& write, const StepFn& step = {});
 
-/// Creates (or empties) the file and writes `count` bytes read from addresses 0, 1, ...
-/// Returns how many were saved; the file keeps them when the run stops or fails.
+/// Reads `count` bytes from addresses 0, 1, ... and replaces the file with them, whole or not
+/// at all. A run that the step stops saves the bytes read so far; a read that throws or a
+/// write that fails leaves the old file as it was. Returns how many were saved.
 std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
                        const ByteReader& read, const StepFn& step = {});
 

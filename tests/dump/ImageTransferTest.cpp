@@ -1,11 +1,20 @@
 // Image files moved byte by byte: counts, limits, stopping, and file errors that name the file.
 #include "dump/ImageTransfer.h"
 
+#include "platform/AtomicFile.h"
+#include "support/FileFaults.h"
+#include "support/FileSizeLimit.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 namespace kestrin::dump {
@@ -113,6 +122,66 @@ TEST_F(ImageFiles, SaveIntoMissingFolderIsAnErrorNamingTheFile) {
                  ImageFileError);
     EXPECT_EQ(reads, 0);
 }
+
+// A save that cannot finish: the error names the file and the system's reason, and the old
+// image (32 KiB, as a 24C256 holds) is left exactly as it was, with no temporary file beside it.
+struct FailedSave {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> prepare;
+    std::function<void(const std::function<void()>&)> around; // runs the save under the fault
+    ByteReader read;
+    std::string reason;
+    bool namesTheFile = true; // the device's own error is passed on as it is
+};
+
+void PrintTo(const FailedSave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedSaves : public ImageFiles, public ::testing::WithParamInterface<FailedSave> {};
+
+TEST_P(FailedSaves, LeaveTheOldImageWholeAndNameTheFileAndTheReason) {
+    const auto file = Write("old.bin", std::vector<std::uint8_t>(32768, 0x0D));
+    GetParam().prepare(file);
+    const auto namesBefore = testing::NamesIn(dir.path().toStdString());
+    std::string message;
+    GetParam().around([&] {
+        try {
+            SaveImage(file, 32768, GetParam().read);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+    });
+    if (GetParam().namesTheFile) {
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    }
+    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+    EXPECT_EQ(Read(file), std::vector<std::uint8_t>(32768, 0x0D));
+    EXPECT_EQ(testing::NamesIn(dir.path().toStdString()), namesBefore);
+}
+
+const ByteReader kNewBytes = [](std::int32_t) { return std::uint8_t{0x5A}; };
+const auto kAsItIs = [](const std::function<void()>& save) { save(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageFiles, FailedSaves,
+    ::testing::Values(FailedSave{"FullDisk", [](const std::filesystem::path&) {},
+                                 [](const std::function<void()>& save) {
+                                     ASSERT_TRUE(testing::WithFileSizeLimit(1024, save));
+                                 },
+                                 kNewBytes, std::strerror(EFBIG)},
+                      FailedSave{
+                          "ReadOnlyFile",
+                          [](const std::filesystem::path& file) { ::chmod(file.c_str(), 0444); },
+                          kAsItIs, kNewBytes, platform::kReadOnlyReason},
+                      FailedSave{"DeviceFailsHalfWay", [](const std::filesystem::path&) {}, kAsItIs,
+                                 [](std::int32_t adr) -> std::uint8_t {
+                                     if (adr == 1000)
+                                         throw std::runtime_error("the device stopped answering");
+                                     return 0x5A;
+                                 },
+                                 "the device stopped answering", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrin::dump
