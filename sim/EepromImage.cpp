@@ -1,8 +1,7 @@
 #include "sim/EepromImage.h"
 
+#include "platform/AtomicFile.h"
 #include "sim/BenchFileError.h"
-
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -39,15 +38,9 @@ std::vector<std::uint8_t> ReadEepromImage(const std::filesystem::path& path, std
 }
 
 void WriteEepromImage(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    QSaveFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw BenchFileError(path, 0,
-                             "cannot write the image file: " + file.errorString().toStdString());
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
-        throw BenchFileError(path, 0,
-                             "cannot write the image file: " + file.errorString().toStdString());
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const auto failure = platform::WriteFileAtomically(path, content)) {
+        throw BenchFileError(path, 0, "cannot write the image file: " + *failure);
     }
 }
 

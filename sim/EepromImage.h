@@ -12,8 +12,8 @@ namespace kestrin::sim {
 /// BenchFileError when it cannot be read or holds more than `capacity` bytes.
 std::vector<std::uint8_t> ReadEepromImage(const std::filesystem::path& path, std::size_t capacity);
 
-/// Replaces the file atomically (temporary file beside it, then rename), so a crash never
-/// leaves half an image. Throws BenchFileError naming the file.
+/// Replaces the file whole or not at all (platform::AtomicFile), so a crash, a full disk or a
+/// read-only image never leaves half an image. Throws BenchFileError naming the file.
 void WriteEepromImage(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 } // namespace kestrin::sim

@@ -8,11 +8,20 @@
 #include "sim/Pcf8574.h"
 #include "sim/Stretcher.h"
 
+#include "platform/AtomicFile.h"
+#include "support/FileFaults.h"
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <sstream>
 
 namespace kestrin::sim {
@@ -343,6 +352,61 @@ TEST_F(SimBenchFile, AnImageThatCannotBeWrittenKeepsNoOtherImageFromBeingWritten
     twoChips.Flush();
     EXPECT_EQ(Get("gone/a0.bin").at(0), 0x11);
 }
+
+// An image that cannot be written back: the flush fails naming the file and the system's
+// reason, and the image on the disk is the old one, whole (a 24C128's 16 KiB).
+struct ImageFault {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> prepare;
+    std::function<void(const std::function<void()>&)> around;
+    std::string reason;
+};
+
+void PrintTo(const ImageFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageWriteBack : public SimBenchFile, public ::testing::WithParamInterface<ImageFault> {};
+
+TEST_P(ImageWriteBack, FailsLoudlyAndKeepsTheOldImage) {
+    const std::string old(16384, '\x42');
+    const auto image = Put("a0.bin", old);
+    const auto bench = Put("bench.ini", "[Device0]\nType=24C128\nAdr=A0\nImage=a0.bin\n");
+    GetParam().prepare(image);
+    const auto names = testing::NamesIn(Dir());
+    ManualBenchClock clock;
+    Bench chips(LoadBenchFile(bench), &clock);
+    test::TestMaster master(chips, clock);
+    EXPECT_TRUE(master.Write(0xA0, {0x00, 0x00, 0x99}));
+    clock.AdvanceMs(5);
+    std::string problem;
+    GetParam().around([&] {
+        try {
+            chips.Flush();
+        } catch (const BenchFileError& e) {
+            EXPECT_EQ(e.File(), image);
+            problem = e.Problem();
+        }
+    });
+    EXPECT_EQ(problem, "cannot write the image file: " + GetParam().reason);
+    EXPECT_EQ(testing::ReadBytes(image), old);
+    EXPECT_EQ(testing::NamesIn(Dir()), names);
+    EXPECT_TRUE(chips.EepromAt(0xA0)->Dirty()); // still owed to the file
+    ::chmod(image.c_str(), 0644);               // lets the destructor's write-back succeed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimBenchFile, ImageWriteBack,
+    ::testing::Values(
+        ImageFault{"FullDisk", [](const std::filesystem::path&) {},
+                   [](const std::function<void()>& flush) {
+                       ASSERT_TRUE(testing::WithFileSizeLimit(1024, flush));
+                   },
+                   std::strerror(EFBIG)},
+        ImageFault{"ReadOnlyImage",
+                   [](const std::filesystem::path& image) { ::chmod(image.c_str(), 0444); },
+                   [](const std::function<void()>& flush) { flush(); }, platform::kReadOnlyReason}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimBenchFile, AnImageThatGrewTooLargeBeforeTheBenchIsBuiltIsRefused) {
     DeviceConfig chip = MakeDevice("24C01", 0xA0);
