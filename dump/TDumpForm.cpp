@@ -1,5 +1,6 @@
 #include "dump/TDumpForm.h"
 
+#include "dump/ByteProgressDialog.h"
 #include "dump/DumpInput.h"
 #include "dump/DumpTexts.h"
 #include "dump/ImageTransfer.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -46,36 +46,6 @@ class TDumpForm::TransferScope {
 };
 
 namespace {
-
-/// A long load or save, byte by byte, with the count and a Cancel button. The dialog is
-/// application-modal, so nothing else can start a transfer while it runs.
-class ByteProgress {
-  public:
-    ByteProgress(QWidget* parent, const QString& verb, std::int32_t total)
-        : dialog_(QString(), QObject::tr("Cancel"), 0, total, parent), verb_(verb), total_(total) {
-        dialog_.setWindowTitle(QString::fromLatin1(kDumpCaption).trimmed());
-        dialog_.setWindowModality(Qt::ApplicationModal);
-        dialog_.setMinimumDuration(0);
-        dialog_.setAutoClose(false);
-        dialog_.setAutoReset(false);
-        Label(0);
-        dialog_.setValue(0);
-    }
-    /// After each byte: false when the user cancelled.
-    bool Step(std::int32_t done) {
-        Label(done);
-        dialog_.setValue(done);
-        return !dialog_.wasCanceled();
-    }
-
-  private:
-    void Label(std::int32_t done) {
-        dialog_.setLabelText(QStringLiteral("%1 byte %2 of %3").arg(verb_).arg(done).arg(total_));
-    }
-    QProgressDialog dialog_;
-    QString verb_;
-    std::int32_t total_;
-};
 
 platform::FileDialogOptions ImageDialog(const char* title) {
     platform::FileDialogOptions options;
@@ -334,7 +304,7 @@ void TDumpForm::Load1Click() {
         const FileRunScope run(inFileRun_);
         // The limit is the size the last Read or Save took, not the box's current text.
         const std::int32_t limit = dumpSize_;
-        ByteProgress progress(this, tr("Writing"), limit);
+        ByteProgressDialog progress(this, tr("Writing"), limit, services_.ticks);
         try {
             LoadImage(
                 *file, limit, [this](std::int32_t adr, std::uint8_t b) { WriteEeprom(adr, b); },
@@ -360,7 +330,7 @@ void TDumpForm::Save1Click() {
     const auto file = services_.messages.GetSaveFileName(ImageDialog(kSaveTitle));
     if (!file) return;
     const FileRunScope run(inFileRun_);
-    ByteProgress progress(this, tr("Reading"), dumpSize_);
+    ByteProgressDialog progress(this, tr("Reading"), dumpSize_, services_.ticks);
     SaveImage(
         *file, dumpSize_,
         [this](std::int32_t adr) {

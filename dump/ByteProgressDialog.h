@@ -1,0 +1,38 @@
+#pragma once
+// The progress dialog of a long EEPROM job in the dump window: bytes done of the total, the
+// speed and the time left, and a Cancel that only Esc or a click presses.
+
+#include "dump/TransferRate.h"
+#include "platform/Services.h"
+
+#include <QProgressDialog>
+#include <QString>
+
+#include <cstdint>
+
+namespace kestrin::dump {
+
+class ByteProgressDialog {
+  public:
+    /// `verb` leads the label ("Writing byte 12 of 256"); `ticks` times the job. The dialog is
+    /// application-modal, so nothing else can start a transfer while it runs.
+    ByteProgressDialog(QWidget* parent, const QString& verb, std::int32_t total,
+                       platform::TickCounter& ticks);
+
+    /// After each step: `done` bytes are finished. False once the user has cancelled.
+    bool Step(std::int32_t done);
+
+    /// "Writing byte 12 of 256", and below it the speed and the time left once known.
+    QString LabelText() const;
+    const TransferRate& Rate() const { return rate_; }
+    QProgressDialog& Dialog() { return dialog_; }
+
+  private:
+    QProgressDialog dialog_;
+    QString verb_;
+    std::int32_t total_;
+    platform::TickCounter& ticks_;
+    TransferRate rate_;
+};
+
+} // namespace kestrin::dump

@@ -1,0 +1,105 @@
+// The dump window as a desktop tool: what its status line says about a silent device and a
+// finished job, the progress dialog's keys, and a text column that the scroll bar leaves whole.
+#include "dump/TDumpForm.h"
+
+#include "DumpBench.h"
+#include "dump/ByteProgressDialog.h"
+#include "support/FakeMessageService.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+namespace kestrin::dump {
+namespace {
+
+using testing::Count;
+using testing::DumpBench;
+
+class DumpWindowHabits : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form = std::make_unique<TDumpForm>(DumpFormServices{messages, rig.pollTicks},
+                                           Path("kestrin.ini"));
+        form->SetI2C(rig.driver.get());
+    }
+    std::filesystem::path Path(const char* name) const {
+        return std::filesystem::path(dir.path().toStdString()) / name;
+    }
+    void Read(const char* size, const char* adr, int type = 0) {
+        form->SizeEdit->setText(size);
+        form->AdrEdit->setText(adr);
+        form->SetTypeIndex(type);
+        form->ReadBtn->click();
+        (void)form->HexGrid1->grab(); // the paint reads the bytes
+    }
+    std::filesystem::path WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
+        const auto path = Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    /// Runs `press` on the progress dialog at its first chance, from inside the job.
+    void AtProgress(std::function<void(QProgressDialog&)> press) {
+        QTimer::singleShot(0, form.get(), [this, press] {
+            auto* progress = form->findChild<QProgressDialog*>();
+            ASSERT_NE(progress, nullptr);
+            // Keys reach a dialog's shortcuts only while it is the active window.
+            progress->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
+            press(*progress);
+        });
+    }
+
+    QTemporaryDir dir;
+    DumpBench rig;
+    testing::FakeMessageService messages;
+    std::unique_ptr<TDumpForm> form;
+};
+
+TEST_F(DumpWindowHabits, EnterInTheProgressDialogDoesNotCancelTheLoadAndEscDoes) {
+    Read("64", "A0");
+    const std::vector<std::uint8_t> image(64, 0x5A);
+    messages.fileAnswers.push_back(WriteFile("enter.bin", image).string());
+    AtProgress([](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Return); });
+    form->Load1Click();
+    const auto memory = rig.Eeprom(0xA0).Memory();
+    EXPECT_EQ(std::vector<std::uint8_t>(memory.begin(), memory.begin() + 64), image);
+
+    messages.fileAnswers.push_back(WriteFile("esc.bin", std::vector<std::uint8_t>(64, 1)).string());
+    AtProgress([](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); });
+    form->Load1Click();
+    EXPECT_NE(rig.Eeprom(0xA0).Memory()[63], 1); // stopped before the last byte
+}
+
+} // namespace
+} // namespace kestrin::dump
+
+namespace kestrin::dump {
+namespace {
+
+TEST(ByteProgress, TheLabelGainsTheSpeedAndTimeLeftOnceTheyAreKnown) {
+    testing::ScriptedTicks ticks({1000, 1100, 3000});
+    ByteProgressDialog progress(nullptr, "Writing", 1000, ticks);
+    EXPECT_EQ(progress.LabelText(), "Writing byte 0 of 1000");
+    EXPECT_TRUE(progress.Step(10));
+    EXPECT_EQ(progress.LabelText(), "Writing byte 10 of 1000");
+    EXPECT_TRUE(progress.Step(500));
+    EXPECT_EQ(progress.LabelText(), "Writing byte 500 of 1000\n250 bytes/s, 0:02 left");
+    EXPECT_EQ(progress.Dialog().labelText(), progress.LabelText());
+}
+
+} // namespace
+} // namespace kestrin::dump
