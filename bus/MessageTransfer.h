@@ -1,0 +1,52 @@
+#pragma once
+// Several I2C messages sent as one transfer: a start, each message's address and bytes, a
+// repeated start between messages, and one stop at the end, so that a device keeps its state
+// (a register pointer, say) from one message to the next.
+
+#include "bus/TPI2C.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kestrin::bus {
+
+enum class MessageDirection : std::uint8_t { Write, Read };
+
+struct I2cMessage {
+    MessageDirection direction = MessageDirection::Write;
+    /// The 7-bit address, 0x00 to 0x7F.
+    std::uint8_t address = 0;
+    /// Write: the bytes to send. Read: as many bytes as are to be read; filled by the transfer.
+    std::vector<std::uint8_t> data;
+
+    bool operator==(const I2cMessage&) const = default;
+};
+
+enum class TransferOutcome : std::uint8_t {
+    Done,
+    /// The lines did not read high when released (or there is no port); nothing was sent.
+    BusCheckFailed,
+    /// Nobody acknowledged the address of `message`.
+    AddressNotAcknowledged,
+    /// The device refused byte `byte` of write message `message`.
+    DataNotAcknowledged,
+};
+
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Done;
+    std::size_t message = 0; ///< the message that failed
+    std::size_t byte = 0;    ///< DataNotAcknowledged: the byte of that message
+};
+
+/// The address byte on the wire: the 7-bit address shifted up, with the read bit.
+std::uint8_t AddressByte(const I2cMessage& message);
+
+/// Sends the messages as one transfer. A byte that is not acknowledged ends the transfer at
+/// once with a stop, as a master must not talk on to a device that refused it; the last byte
+/// of every read message is answered with no acknowledge, so that the device lets go of SDA
+/// for the repeated start or the stop. Read data lands in the read messages.
+TransferResult TransferMessages(TPI2C& driver, std::span<I2cMessage> messages);
+
+} // namespace kestrin::bus
