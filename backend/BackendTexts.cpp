@@ -41,6 +41,7 @@ std::string StatusBarLine(const ChosenBackend& backend) {
     if (backend.Kind != BackendKind::Bench || backend.Bench == nullptr) return BackendLine(backend);
     std::string line = "simulated bench: " + backend.Bench->Contents();
     if (!backend.Reason.empty()) line += " (" + backend.Reason + ")";
+    if (!backend.KeepProblem.empty()) line += "; " + backend.KeepProblem;
     return line;
 }
 

@@ -40,6 +40,9 @@ struct ChosenBackend {
     /// Hardware: why other listed ports cannot be used, empty when all can. For Refused: why
     /// nothing runs; the program shows it and ends.
     std::string Reason;
+    /// For the default bench: why its chips are not kept between runs (no state folder can
+    /// be made); empty when they are kept.
+    std::string KeepProblem;
 };
 
 } // namespace kestrin::backend

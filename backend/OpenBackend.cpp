@@ -1,6 +1,7 @@
 #include "backend/OpenBackend.h"
 
 #include "backend/BackendChoice.h"
+#include "backend/KeptBench.h"
 #include "platform/HardwarePortIo.h"
 #include "platform/ListedPorts.h"
 #include "sim/Bench.h"
@@ -13,9 +14,11 @@ namespace kestrin::backend {
 namespace {
 
 void BuildBench(ChosenBackend& chosen) {
-    auto bench = std::make_unique<sim::Bench>(chosen.BenchFile.empty()
-                                                  ? sim::DefaultBenchConfig()
-                                                  : sim::LoadBenchFile(chosen.BenchFile));
+    // The default bench keeps its chips in the user's state folder, as a real chip keeps its
+    // bytes; a bench file names its own images.
+    auto bench = std::make_unique<sim::Bench>(
+        chosen.BenchFile.empty() ? DefaultBenchKeptIn(DefaultBenchFolder(), chosen.KeepProblem)
+                                 : sim::LoadBenchFile(chosen.BenchFile));
     chosen.Bench = bench.get();
     chosen.Port = std::move(bench);
 }

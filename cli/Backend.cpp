@@ -20,7 +20,11 @@ backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& e
         request, [&err](const std::string& message) { err << "Error: " << message << '\n'; });
     if (chosen.Kind == backend::BackendKind::Refused)
         throw UsageError(backend::BackendLine(chosen));
-    err << "kestrin-cli: " << backend::BackendLine(chosen) << '\n';
+    // The line is for a person at the terminal; a script's log gets it only when asked.
+    if (options.verbose || options.errIsTerminal) {
+        err << "kestrin-cli: " << backend::BackendLine(chosen) << '\n';
+    }
+    if (!chosen.KeepProblem.empty()) err << "kestrin-cli: " << chosen.KeepProblem << '\n';
     return chosen;
 }
 

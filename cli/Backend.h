@@ -9,8 +9,8 @@
 
 namespace kestrin::cli {
 
-/// Builds the backend the options ask for and says on stderr which one runs. A refused --hw
-/// is a UsageError.
+/// Builds the backend the options ask for and says on stderr which one runs, when stderr is a
+/// terminal or with -v. A refused --hw is a UsageError.
 backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err);
 
 void StartBenchTrace(sim::Bench& bench, const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "cli/I2cToolsCommands.h"
 #include "cli/ProfileOption.h"
 #include "console/CommandFile.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 constexpr const char* kFooter = R"(Exit status:
   0  everything ran
-  1  a bus check failed (a line held low, or no port)
+  1  a bus check failed (a line held low, or no port); transfer, get and set:
+     a device did not acknowledge
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
   130  interrupted (Ctrl-C); what was done so far is kept
 
@@ -25,6 +27,12 @@ Examples:
   kestrin-cli run examples/demo.iic        run a command file on the simulated bench
   kestrin-cli scan                         list the devices that answer
   kestrin-cli dump --adr AE --type 16 --size 256
+  kestrin-cli detect                       the address grid, as i2cdetect prints it
+  kestrin-cli transfer w1@0x50 0x00 r2     set the 24C02's pointer to 0, read 2 bytes
+  kestrin-cli get 0x48 0x00 w              the LM75's temperature register
+
+The default bench keeps its EEPROMs in $XDG_STATE_HOME/kestrin/bench
+(~/.local/state/kestrin/bench); "kestrin-cli bench reset" erases them.
 )";
 
 std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
@@ -43,7 +51,7 @@ std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, bool errIsTerminal) {
     CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
                  "simulated bench where there is no port.",
                  "kestrin-cli"};
@@ -52,6 +60,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     app.fallthrough();
 
     GlobalOptions global;
+    global.errIsTerminal = errIsTerminal;
     std::string simFile;
     auto* simOption = app.add_option("--sim", simFile,
                                      "run on the simulated bench, described by BENCH.ini or the "
@@ -76,6 +85,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         ->type_name("NAME");
     app.add_option("--ini", global.iniFile, "the settings file (default: the window program's)")
         ->type_name("FILE");
+    app.add_flag("-v,--verbose", global.verbose,
+                 "name the backend on stderr also when stderr is no terminal");
 
     std::string runFile = "-";
     auto* run = app.add_subcommand("run", "run every line of a command file (- for stdin)");
@@ -110,6 +121,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     addEepromOptions(load);
     load->add_option("FILE", eepromFile, "image file to read (raw bytes)")->required();
 
+    I2cToolsArguments i2cTools;
+    AddI2cToolsCommands(app, i2cTools);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -129,9 +143,13 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         std::vector<std::string> lines;
         if (run->parsed()) lines = ReadLines(runFile, in);
         if (line->parsed()) lines = {lineText};
+        I2cToolsJob job = PrepareI2cToolsJob(i2cTools);
+        if (job.kind == I2cToolsJob::Kind::BenchReset) return ResetDefaultBench(global, out);
+        if (job.verbose) global.verbose = true;
 
         CliSession session(global, out, err);
         int code = kExitOk;
+        if (job.kind != I2cToolsJob::Kind::None) code = RunI2cToolsJob(session, job);
         if (run->parsed() || line->parsed()) code = RunLines(session, lines);
         if (scan->parsed()) code = ScanBus(session);
         if (dump->parsed()) code = DumpEeprom(session, eeprom, eepromFile);

@@ -28,6 +28,8 @@ struct GlobalOptions {
     bool timing = false;                 ///< --timing
     std::optional<std::string> profile;  ///< --profile NAME; none: the active profile
     std::optional<std::string> iniFile;  ///< --ini FILE, the settings file
+    bool verbose = false;                ///< -v: name the backend even when stderr is no terminal
+    bool errIsTerminal = false;          ///< stderr is a terminal, where a person reads it
 };
 
 /// Raised for options or input that cannot be used; main prints it and exits with 2.

@@ -7,10 +7,17 @@
 namespace kestrin::cli {
 
 int ScanBus(CliSession& session) {
-    console::ScanForDevices(session.Driver(), [&session](std::uint8_t adr) {
+    int found = 0;
+    console::ScanForDevices(session.Driver(), [&session, &found](std::uint8_t adr) {
         session.Out() << console::DeviceLine(adr) << '\n';
+        ++found;
     });
     session.ReportBusState();
+    // Silence would read as "ran, nothing to report": a wrong port or profile looks just so.
+    if (found == 0 && !session.BusFailed()) {
+        session.Err() << "kestrin-cli: no device answered (check --port, --profile and the "
+                         "adapter)\n";
+    }
     return session.BusFailed() ? kExitBusError : kExitOk;
 }
 

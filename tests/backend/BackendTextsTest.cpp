@@ -21,6 +21,7 @@ struct TextsCase {
     std::string Reason;
     std::string CliLine;
     std::string StatusLine;
+    std::string KeepProblem = ""; ///< why the default bench's chips are not kept
 };
 
 void PrintTo(const TextsCase& c, std::ostream* os) {
@@ -39,6 +40,7 @@ TEST_P(BackendTextsTest, BuildsBothLinesFromTheFields) {
     if (c.WithBench) chosen.Bench = &bench;
     chosen.RealPorts = c.RealPorts;
     chosen.Reason = c.Reason;
+    chosen.KeepProblem = c.KeepProblem;
     EXPECT_EQ(backend::BackendLine(chosen), c.CliLine);
     EXPECT_EQ(backend::StatusBarLine(chosen), c.StatusLine);
 }
@@ -78,6 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "no parallel port found",
                   "simulated bench: no parallel port found",
                   "simulated bench: no parallel port found"},
+        // The window says so on its status bar; kestrin-cli says it on a line of its own.
+        TextsCase{"DefaultBenchNotKept",
+                  BackendKind::Bench,
+                  true,
+                  {},
+                  "no parallel port found",
+                  "simulated bench: no parallel port found (bench: LPT1 0378, Philips Standard "
+                  "wiring, 24C02 at A0)",
+                  "simulated bench: LPT1 0378, Philips Standard wiring, 24C02 at A0 (no parallel "
+                  "port found); no home folder to keep the default bench's chips in",
+                  "no home folder to keep the default bench's chips in"},
         TextsCase{"OneRealPort",
                   BackendKind::Hardware,
                   false,

@@ -1,11 +1,18 @@
 // kestrin-cli end to end on the simulated bench.
-#include "cli/CliMain.h"
+#include "CliRun.h"
 #include "cli/Interrupt.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -14,28 +21,8 @@
 
 namespace {
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-// A settings file that does not exist: the built-in profiles, whatever a developer's own
-// settings file holds. The tool only reads it, so it is never created.
-const std::string kNoSettings =
-    (std::filesystem::temp_directory_path() / "kestrin-cli-tests-absent" / "none.ini").string();
-
-CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"kestrin-cli", "--ini", kNoSettings});
-    std::vector<const char*> argv;
-    for (const auto& a : args)
-        argv.push_back(a.c_str());
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    return {code, out.str(), err.str()};
-}
+using kestrin::testing::Cli;
+using kestrin::testing::kNoSettings;
 
 class BenchDir : public ::testing::Test {
   protected:
@@ -207,16 +194,55 @@ TEST_F(BenchDir, CtrlCStopsAfterTheCurrentByteAndKeepsWhatWasWritten) {
     EXPECT_EQ(image.get(), 0xFF);
 }
 
-TEST(CliProgram, RunsTheShippedDemoOnTheBenchAndSaysSo) {
+TEST(CliProgram, RunsTheShippedDemoOnTheBenchAndSaysSoWhenAsked) {
     QProcess cli;
-    cli.start(KESTRIN_CLI_PATH, {"--ini", QString::fromStdString(kNoSettings), "run",
+    cli.start(KESTRIN_CLI_PATH, {"--ini", QString::fromStdString(kNoSettings), "-v", "run",
                                  KESTRIN_SOURCE_DIR "/examples/demo.iic"});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const std::string err = cli.readAllStandardError().toStdString();
-    EXPECT_NE(err.find("bench"), std::string::npos) << err;
+    EXPECT_NE(err.find("kestrin-cli: simulated bench"), std::string::npos) << err;
     EXPECT_NE(cli.readAllStandardOutput().toStdString().find("sA0+ 00+ 12+ 34+p "),
               std::string::npos);
+}
+
+// Standard error here is a pipe, as in a script's log: no line about the backend in it.
+TEST(CliProgram, KeepsTheBackendLineOutOfAScriptsLog) {
+    QProcess cli;
+    cli.start(KESTRIN_CLI_PATH,
+              {"--ini", QString::fromStdString(kNoSettings), "--sim", "--delay", "0", "scan"});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(), "");
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), "Dev: 40\nDev: 90\nDev: A0\nDev: AE\n");
+}
+
+// The same program with its standard error on a terminal names the backend for the person
+// reading it.
+TEST(CliProgram, NamesTheBackendOnATerminal) {
+    const std::string settings = kNoSettings;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0) << "no pseudo-terminal: " << std::strerror(errno);
+    if (pid == 0) {
+        execl(KESTRIN_CLI_PATH, "kestrin-cli", "--ini", settings.c_str(), "--sim", "--delay", "0",
+              "line", "s A0 p", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO once the program has ended and closed its side
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    EXPECT_NE(seen.find("kestrin-cli: simulated bench: chosen with --sim"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("sA0+p"), std::string::npos) << seen;
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 // Test entry point: a Qt application object exists for every test (timers, widgets), on the
-// offscreen platform unless one was chosen.
+// offscreen platform unless one was chosen. Every test gets a state folder of its own, so the
+// default bench starts erased in each and no test touches the user's real one.
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
 
 #ifdef KESTRIN_TEST_WIDGETS
 #include <QApplication>
@@ -10,9 +15,30 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+class FreshStateFolder final : public ::testing::EmptyTestEventListener {
+  public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        folder_ = std::make_unique<QTemporaryDir>();
+        // Programs the test starts inherit it too.
+        qputenv("XDG_STATE_HOME", folder_->path().toLocal8Bit());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { folder_.reset(); }
+
+  private:
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // Before any test: a bench built outside a test must not reach the real folder either.
+    QTemporaryDir outsideTests;
+    qputenv("XDG_STATE_HOME", outsideTests.path().toLocal8Bit());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStateFolder);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

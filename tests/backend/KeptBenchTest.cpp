@@ -1,0 +1,52 @@
+// Where the default bench keeps its chips, and what happens when it cannot.
+#include "backend/KeptBench.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using kestrin::backend::DefaultBenchFolder;
+using kestrin::backend::DefaultBenchKeptIn;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(KeptBench, LivesInTheStateFolderTheEnvironmentNames) {
+    // The test entry point names a fresh folder for each test.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(DefaultBenchFolder(), fs::path(state) / "kestrin" / "bench");
+}
+
+TEST(KeptBench, TheFolderIsMadeWhenMissing) {
+    QTemporaryDir dir;
+    const fs::path folder = fs::path(dir.path().toStdString()) / "state" / "kestrin" / "bench";
+    std::string problem = "old";
+    const auto config = DefaultBenchKeptIn(folder, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(config.devices.at(0).image, folder / "24c02-a0.bin");
+}
+
+TEST(KeptBench, AFolderThatCannotBeMadeLeavesTheChipsInMemoryAndSaysWhy) {
+    QTemporaryDir dir;
+    const fs::path blocker = fs::path(dir.path().toStdString()) / "state";
+    std::ofstream(blocker) << "a file where the folder should go";
+    std::string problem;
+    const auto config = DefaultBenchKeptIn(blocker / "bench", problem);
+    EXPECT_NE(
+        problem.find("cannot keep the default bench's chips in " + (blocker / "bench").string()),
+        std::string::npos)
+        << problem;
+    for (const auto& device : config.devices)
+        EXPECT_TRUE(device.image.empty()) << device.type;
+
+    DefaultBenchKeptIn({}, problem);
+    EXPECT_NE(problem.find("no home folder"), std::string::npos) << problem;
+}
+
+} // namespace
