@@ -18,6 +18,8 @@ for f in bin/kestrin-cli bin/kestrin share/applications/kestrin.desktop \
 done
 
 cd "$work"   # nothing of the source or build tree is near
+# The default bench keeps its chips in the state folder: one of this check's own, not the user's.
+export XDG_STATE_HOME=$work/state
 scan=$("$prefix/bin/kestrin-cli" --sim scan 2>/dev/null) || fail "installed kestrin-cli scan failed"
 [ "$scan" = $'Dev: 40\nDev: 90\nDev: A0\nDev: AE' ] || fail "installed kestrin-cli scan printed: $scan"
 QT_QPA_PLATFORM=offscreen "$prefix/bin/kestrin" --help | grep -q '^Usage: kestrin ' ||
