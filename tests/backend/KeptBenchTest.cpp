@@ -1,10 +1,16 @@
 // Where the default bench keeps its chips, and what happens when it cannot.
 #include "backend/KeptBench.h"
+#include "backend/OpenBackend.h"
+#include "bus/TPI2C.h"
+#include "sim/Bench.h"
+#include "sim/Eeprom.h"
+#include "support/FakePorts.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +53,28 @@ TEST(KeptBench, AFolderThatCannotBeMadeLeavesTheChipsInMemoryAndSaysWhy) {
 
     DefaultBenchKeptIn({}, problem);
     EXPECT_NE(problem.find("no home folder"), std::string::npos) << problem;
+}
+
+// Both programs open the default bench through OpenBackend: what one run wrote, the next sees.
+TEST(KeptBench, TheDefaultBenchOpenedAgainHoldsWhatTheLastOneWrote) {
+    const kestrin::backend::BackendRequest sim{kestrin::backend::BackendMode::Simulated, ""};
+    const std::array<std::uint8_t, 1> data{0x5A};
+    {
+        auto first = kestrin::backend::OpenBackend(sim, [](const std::string&) {});
+        ASSERT_NE(first.Bench, nullptr);
+        EXPECT_EQ(first.KeepProblem, "");
+        EXPECT_EQ(first.Bench->EepromAt(0xAE)->Memory()[0x1234], 0xFF);
+        kestrin::testing::SteppingTicks ticks;
+        kestrin::platform::Beeper beeper;
+        kestrin::testing::CountingPump pump;
+        kestrin::bus::TPI2C driver({*first.Port, ticks, beeper, pump});
+        driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+        driver.SetDelayCount(0);
+        ASSERT_TRUE(driver.WriteBytes16(0xAE, 0x1234, 1, data));
+        kestrin::backend::AfterBusWork(first)();
+    }
+    auto second = kestrin::backend::OpenBackend(sim, [](const std::string&) {});
+    EXPECT_EQ(second.Bench->EepromAt(0xAE)->Memory()[0x1234], 0x5A);
 }
 
 } // namespace

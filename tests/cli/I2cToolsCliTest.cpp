@@ -1,5 +1,6 @@
 // kestrin-cli's i2c-tools commands end to end, and the default bench keeping its chips.
 #include "CliRun.h"
+#include "cli/I2cToolsCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,17 @@ TEST(Transfer, AMessageNobodyAcknowledgesIsAnErrorNamingItAndItsAddress) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: message 1 (r2@0x51): no device acknowledged address 0x51\n");
+}
+
+// No chip on the bench refuses a data byte, so the text for it is checked on its own.
+TEST(Transfer, ARefusedDataByteIsNamedWithItsMessageAndAddress) {
+    using kestrin::bus::MessageDirection;
+    using kestrin::bus::TransferOutcome;
+    const std::vector<kestrin::bus::I2cMessage> messages{
+        {MessageDirection::Write, 0x48, {0x01}}, {MessageDirection::Write, 0x50, {0x10, 0x42}}};
+    EXPECT_EQ(kestrin::cli::TransferFailure({TransferOutcome::DataNotAcknowledged, 1, 1}, messages),
+              "message 1 (w2@0x50): 0x50 did not acknowledge data byte 1 (0x42)");
+    EXPECT_EQ(kestrin::cli::TransferFailure({TransferOutcome::Done, 0, 0}, messages), "");
 }
 
 TEST(Transfer, ArgumentErrorsExitWithTwoBeforeTheBusIsTouched) {
