@@ -6,6 +6,7 @@
 #include "sim/Lm75.h"
 #include "sim/Pcf8574.h"
 #include "sim/Stretcher.h"
+#include "sim/StuckRead.h"
 #include "sim/VcdTrace.h"
 
 #include "platform/Conversion.h"
@@ -22,6 +23,11 @@ constexpr std::int64_t kNsPerUs = 1000;
 constexpr std::int64_t kNsPerMs = 1000000;
 
 void CheckConfig(const BenchConfig& config) {
+    if (config.stuckReadClocks < 0 || config.stuckReadClocks > StuckRead::kMaxClocks) {
+        throw std::invalid_argument(
+            "a stuck read needs 1 to " + std::to_string(StuckRead::kMaxClocks) +
+            " clocks (0: none), not " + std::to_string(config.stuckReadClocks));
+    }
     for (std::size_t i = 0; i < config.devices.size(); ++i) {
         if (const std::string problem = CheckDevice(config.devices[i]); !problem.empty()) {
             throw std::invalid_argument("bench device " + std::to_string(i) + ": " + problem);
@@ -102,6 +108,10 @@ void Bench::BuildDevices() {
                 std::make_unique<Stretcher>(device.adr, std::int64_t{device.holdUs} * kNsPerUs));
         }
         bus_.AttachDevice(*devices_.back());
+    }
+    if (config_.stuckReadClocks > 0) {
+        stuckRead_ = std::make_unique<StuckRead>(config_.stuckReadClocks);
+        bus_.AttachDevice(*stuckRead_);
     }
 }
 
@@ -197,7 +207,12 @@ std::string Bench::Contents() const {
         text += ", " + device->Describe();
     if (bus_.SdaLowFault()) text += ", SDA held low";
     if (bus_.SclLowFault()) text += ", SCL held low";
+    if (stuckRead_ && stuckRead_->HoldingSda()) text += ", " + stuckRead_->Describe();
     return text;
+}
+
+int Bench::StuckReadClocksToGo() const {
+    return stuckRead_ ? stuckRead_->ClocksToGo() : 0;
 }
 
 void Bench::SetSdaLowFault(bool on) {

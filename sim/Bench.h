@@ -25,6 +25,7 @@ class Eeprom;
 class Lm75;
 class Pcf8574;
 class Stretcher;
+class StuckRead;
 class VcdTrace;
 
 /// A PortIo that is hardware: each listed LPT port has its three registers at BaseAdr+0..+2;
@@ -81,6 +82,9 @@ class Bench final : public platform::PortIo {
     void SetSclLowFault(bool on);
     bool SdaLowFault() const { return bus_.SdaLowFault(); }
     bool SclLowFault() const { return bus_.SclLowFault(); }
+    /// SCL clocks the stuck read of the bench file still needs before it lets SDA go; 0 when
+    /// there is none or it is free.
+    int StuckReadClocksToGo() const;
 
     /// The device answering that 8-bit address (read/write bit ignored), or nullptr.
     BusDevice* DeviceAt(std::uint8_t adr);
@@ -135,6 +139,7 @@ class Bench final : public platform::PortIo {
     OpenDrainBus bus_;
     TimingChecker timing_;
     std::vector<std::unique_ptr<BusDevice>> devices_;
+    std::unique_ptr<StuckRead> stuckRead_; // a fault, not a device: it answers no address
     std::vector<KeptImage> images_;
     std::unique_ptr<VcdTrace> trace_;
     std::unique_ptr<BusTranscript> transcript_;

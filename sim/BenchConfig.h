@@ -44,6 +44,9 @@ struct BenchConfig {
     std::string wiringName = platform::kPhilipsStandardName;
     bool sdaLowFault = false;
     bool sclLowFault = false;
+    /// A device stuck in a read that holds SDA low until it has seen this many more SCL
+    /// clocks (1 to 9); 0 for none.
+    std::int32_t stuckReadClocks = 0;
     std::vector<DeviceConfig> devices;
 };
 
