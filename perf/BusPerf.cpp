@@ -1,9 +1,11 @@
 // Measures the bus driver on the simulated bench: the calibrated delay against 5 µs, the
-// engine's own cost per line operation, and a whole 24C256 read one transfer per byte.
+// engine's own cost per line operation, a whole 24C256 read one transfer per byte, and short
+// reads on a quiet and on a busy machine.
 //
-//   build/perf/kestrin-bus-perf [--quick]
+//   build/perf/kestrin-bus-perf [--quick] [--runs-only]
 //
-// --quick reads 2 KB of the 24C256 instead of all 32 KB.
+// --quick reads 2 KB of the 24C256 instead of all 32 KB; --runs-only measures only the reads
+// under load (part 4).
 
 #include "bus/TPI2C.h"
 #include "platform/EventLoopPump.h"
@@ -11,12 +13,22 @@
 
 #include <QCoreApplication>
 
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -40,16 +52,207 @@ class CountingPort final : public kestrin::platform::PortIo {
     kestrin::platform::PortIo& inner_;
 };
 
+/// Forwards to the bench and times what the driver leaves between register accesses. A line
+/// write is a read and a write of the same register, and the driver delays after it before it
+/// touches the port again: that gap is one bus delay as the wire sees it. A write that follows
+/// no read of its register (the bus check's two initial values) is not followed by a delay and
+/// is left out. SCL's rising edges give the clock rate.
+class WatchingPort final : public kestrin::platform::PortIo {
+  public:
+    explicit WatchingPort(kestrin::sim::Bench& bench) : bench_(bench) {
+        gapsNs.reserve(8192);
+        sclRises.reserve(1024);
+    }
+    std::uint8_t Read(std::uint16_t port) override {
+        EndGap();
+        lastRead_ = port;
+        readBefore_ = true;
+        return bench_.Read(port);
+    }
+    void Write(std::uint16_t port, std::uint8_t value) override {
+        EndGap();
+        const bool lineWrite = readBefore_ && lastRead_ == port;
+        readBefore_ = false;
+        const bool sclBefore = bench_.Scl();
+        bench_.Write(port, value);
+        const Clock::time_point now = Clock::now();
+        if (watching && !sclBefore && bench_.Scl()) sclRises.push_back(now);
+        if (watching && lineWrite) {
+            gapStart_ = now;
+            inGap_ = true;
+        }
+    }
+    std::uint16_t GetLptBase(int index) const override { return bench_.GetLptBase(index); }
+
+    bool watching = false;
+    std::vector<double> gapsNs;
+    std::vector<Clock::time_point> sclRises;
+
+  private:
+    void EndGap() {
+        if (!inGap_) return;
+        inGap_ = false;
+        gapsNs.push_back(
+            std::chrono::duration<double, std::nano>(Clock::now() - gapStart_).count());
+    }
+
+    kestrin::sim::Bench& bench_;
+    std::uint16_t lastRead_ = 0;
+    bool readBefore_ = false;
+    bool inGap_ = false;
+    Clock::time_point gapStart_;
+};
+
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-} // namespace
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one.empty() ? std::string("unknown") : one + " " + five;
+}
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+struct RunFigures {
+    std::int32_t delayCount = 0;
+    int violations = 0;
+    double medianRatio = 0; ///< median delay / 5 µs
+    double shortestRatio = 0;
+    double sclKHz = 0;     ///< SCL rises over the transfer
+    double sclPeakKHz = 0; ///< the shortest SCL period
+    bool answered = false;
+};
 
+/// One run as a user's program makes it: the driver calibrates on a fresh bench, then reads 64
+/// bytes of the 24C256 in one transfer at the calibrated delay.
+RunFigures MeasureOneRun() {
+    kestrin::sim::Bench bench(kestrin::sim::DefaultBenchConfig());
+    WatchingPort port(bench);
+    kestrin::platform::SteadyTickCounter ticks;
+    kestrin::platform::Beeper beeper;
+    kestrin::platform::EventLoopPump pump;
+    TPI2C driver({port, ticks, beeper, pump});
+    driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+
+    RunFigures f;
+    f.delayCount = driver.DelayCount();
+    std::array<std::uint8_t, 64> data{};
+    bench.ResetTiming();
+    port.watching = true;
+    f.answered = driver.ReadBytes16(0xAE, 0x0000, 64, data);
+    port.watching = false;
+    f.violations = bench.Timing().TotalViolations();
+
+    std::vector<double>& gaps = port.gapsNs;
+    if (!gaps.empty()) {
+        std::sort(gaps.begin(), gaps.end());
+        f.medianRatio = gaps[gaps.size() / 2] / 5000.0;
+        f.shortestRatio = gaps.front() / 5000.0;
+    }
+    const auto& rises = port.sclRises;
+    if (rises.size() > 1) {
+        f.sclKHz =
+            static_cast<double>(rises.size() - 1) / Seconds(rises.back() - rises.front()) / 1000.0;
+        double shortest = 1e9;
+        for (std::size_t i = 1; i < rises.size(); ++i)
+            shortest = std::min(shortest, Seconds(rises[i] - rises[i - 1]));
+        f.sclPeakKHz = 1.0 / shortest / 1000.0;
+    }
+    return f;
+}
+
+constexpr int kRunsPerWay = 10;
+
+void MeasureRuns(const char* way) {
+    std::printf("\n%s (load average %s, %ld processors)\n", way, LoadAverage().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("  run  DelayCount  violations  median delay  shortest delay  SCL kHz (peak)\n");
+    int withViolations = 0;
+    double worstMedian = 0;
+    double worstShortest = 1e9;
+    for (int run = 1; run <= kRunsPerWay; ++run) {
+        const RunFigures f = MeasureOneRun();
+        withViolations += f.violations > 0 ? 1 : 0;
+        worstMedian = std::max(worstMedian, f.medianRatio);
+        worstShortest = std::min(worstShortest, f.shortestRatio);
+        std::printf("  %3d  %10d  %10d  %6.3f x 5us  %8.3f x 5us  %6.1f (%5.1f)%s\n", run,
+                    f.delayCount, f.violations, f.medianRatio, f.shortestRatio, f.sclKHz,
+                    f.sclPeakKHz, f.answered ? "" : "  the 24C256 did not answer");
+        std::fflush(stdout);
+    }
+    std::printf("  %s: %d of %d runs with violations (goal 0); median delay up to %.3f x 5us; "
+                "shortest %.3f x 5us\n",
+                way, withViolations, kRunsPerWay, worstMedian, worstShortest);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void Spin() {
+    volatile std::uint64_t n = 0;
+    for (;;)
+        n = n + 1;
+}
+
+/// Busy processes that each keep one processor's worth of work waiting.
+std::vector<pid_t> StartBusyProcesses(int count) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) Spin();
+        if (pid > 0) pids.push_back(pid);
+    }
+    return pids;
+}
+
+void StopProcesses(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids)
+        kill(pid, SIGKILL);
+    for (pid_t pid : pids)
+        waitpid(pid, nullptr, 0);
+}
+
+/// Runs `taskset -c CORE` with this program and `argument`; returns the child's id or -1.
+pid_t StartPinned(int core, const char* argument) {
+    const std::string self = "/proc/self/exe";
+    char exe[4096] = {};
+    const ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
+    if (n <= 0) return -1;
+    const std::string coreText = std::to_string(core);
+    const char* argv[] = {"taskset", "-c", coreText.c_str(), exe, argument, nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "taskset", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+        return -1;
+    }
+    return pid;
+}
+
+/// The last processor this program may run on; the busy loop and the runs share it.
+int ChooseCore() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (CPU_ISSET(cpu, &set)) return cpu;
+    }
+    return 0;
+}
+
+void MeasurePinnedRuns() {
+    const int core = ChooseCore();
+    const pid_t spinner = StartPinned(core, "--spin");
+    const pid_t runs = StartPinned(core, "--pinned-runs");
+    if (spinner < 0 || runs < 0) {
+        std::printf("\npinned: taskset could not be started; part skipped\n");
+        if (spinner > 0) StopProcesses({spinner});
+        if (runs > 0) StopProcesses({runs});
+        return;
+    }
+    waitpid(runs, nullptr, 0);
+    StopProcesses({spinner});
+}
+
+void MeasureDelayEngineAndWholeRead(bool quick) {
     kestrin::sim::Bench bench(kestrin::sim::DefaultBenchConfig());
     CountingPort port(bench);
     kestrin::platform::SteadyTickCounter ticks;
@@ -111,5 +314,36 @@ int main(int argc, char** argv) {
                 bytes, readS, answered, bytes * 8 / readS, clocks / readS);
     std::printf("standard-mode violations  %d (goal 0)\n", bench.Timing().TotalViolations());
     std::fputs(bench.TimingReport().c_str(), stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    bool runsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--spin") == 0) Spin();
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--runs-only") == 0) runsOnly = true;
+        if (std::strcmp(argv[i], "--pinned-runs") == 0) {
+            QCoreApplication app(argc, argv);
+            MeasureRuns("pinned to one processor that a busy loop shares");
+            return 0;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    if (!runsOnly) MeasureDelayEngineAndWholeRead(quick);
+
+    // 4. A 64-byte read of the 24C256 in one transfer, each run with its own calibration, as a
+    //    program started on a quiet and on a busy machine would make it.
+    std::printf("\n64-byte reads of the 24C256, %d runs each way; goal: 0 violations in every "
+                "run, median delay at most 1.10 x 5us when idle\n",
+                kRunsPerWay);
+    MeasureRuns("idle");
+    const std::vector<pid_t> busy = StartBusyProcesses(12);
+    MeasureRuns("with 12 busy processes");
+    StopProcesses(busy);
+    std::fflush(stdout);
+    MeasurePinnedRuns();
     return 0;
 }
