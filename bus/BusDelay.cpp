@@ -51,6 +51,11 @@ std::int64_t InnerTime(const LoopTimes& times) {
     return static_cast<std::int32_t>(times.full) > 0 ? static_cast<std::int32_t>(times.full) : 1;
 }
 
+/// Whether the two loops differ at all: only then is the inner rounds' time a measurement.
+bool Advanced(const LoopTimes& times) {
+    return static_cast<std::int32_t>(times.full - times.empty) > 0;
+}
+
 bool LongEnough(const LoopTimes& times) {
     return static_cast<std::int32_t>(times.full) > kCalibrationThresholdMs;
 }
@@ -63,7 +68,7 @@ __attribute__((noinline)) void DelayLoop(std::uint32_t rounds) {
         gDelayCounter = gDelayCounter - 1;
 }
 
-std::int32_t CalibrateDelayCount(platform::TickCounter& ticks) {
+DelayCalibration CalibrateDelayLoop(platform::TickCounter& ticks) {
     // N and X are 64-bit: a current CPU runs a round in well under a nanosecond, so N passes
     // 2^30 and a 32-bit count would overflow on a slightly faster machine.
     std::uint64_t n = 1;
@@ -87,6 +92,7 @@ std::int32_t CalibrateDelayCount(platform::TickCounter& ticks) {
         times = measure(side);
     } while (!LongEnough(times) && n < (1ull << 62));
     std::int64_t elapsed = InnerTime(times);
+    bool measured = Advanced(times);
 
     // A preemptive system may take the processor away during the final round, which then runs
     // slower per round than the one before and would leave every delay short. Such a round is
@@ -98,14 +104,25 @@ std::int32_t CalibrateDelayCount(platform::TickCounter& ticks) {
     };
     for (int retry = 0; retry < 2 && disturbed(); ++retry) {
         times = measure(side);
-        if (LongEnough(times)) elapsed = std::min(elapsed, InnerTime(times));
+        if (LongEnough(times) && InnerTime(times) < elapsed) {
+            elapsed = InnerTime(times);
+            measured = Advanced(times);
+        }
     }
 
     const std::int64_t x = elapsed * 1000;
     const float y = static_cast<float>(x) / 5.0f;
     const double perFiveMicroseconds =
         std::nearbyint(static_cast<double>(n) / static_cast<double>(y));
-    return static_cast<std::int32_t>(std::min(perFiveMicroseconds, 2147483646.0)) + 1;
+    DelayCalibration result;
+    result.delayCount = static_cast<std::int32_t>(std::min(perFiveMicroseconds, 2147483646.0)) + 1;
+    if (measured) result.nsPerRound = static_cast<double>(elapsed) * 1e6 / static_cast<double>(n);
+    return result;
+}
+
+std::int64_t DelayFloorNs(std::int32_t rounds, double nsPerRound) {
+    if (rounds <= 0 || nsPerRound <= 0) return 0;
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(rounds) * nsPerRound));
 }
 
 } // namespace kestrin::bus

@@ -11,9 +11,22 @@ namespace kestrin::bus {
 /// caller, the bus and the calibration alike, runs the very same machine code.
 void DelayLoop(std::uint32_t rounds);
 
-/// The rounds of DelayLoop that take 5 µs on this machine, plus one, so that even a clock that
-/// tells nothing leaves a delay. Doubles the measured rounds until one measurement takes more
-/// than 300 ms of `ticks`, so it blocks at least that long on a real clock.
-std::int32_t CalibrateDelayCount(platform::TickCounter& ticks);
+/// What one calibration found.
+struct DelayCalibration {
+    /// The rounds of DelayLoop that take 5 µs on this machine, plus one, so that even a clock
+    /// that tells nothing leaves a delay.
+    std::int32_t delayCount = 1;
+    /// How long one round took, in ns; 0 when the clock did not advance between the empty and
+    /// the full loop, so that no round time can be told.
+    double nsPerRound = 0;
+};
+
+/// Measures DelayLoop: doubles the measured rounds until one measurement takes more than
+/// 300 ms of `ticks`, so it blocks at least that long on a real clock.
+DelayCalibration CalibrateDelayLoop(platform::TickCounter& ticks);
+
+/// The shortest time `rounds` rounds may take, in ns: what they took at the calibration that
+/// found `nsPerRound`, rounded up. 0 (no floor) for no rounds or an unknown round time.
+std::int64_t DelayFloorNs(std::int32_t rounds, double nsPerRound);
 
 } // namespace kestrin::bus

@@ -31,6 +31,8 @@ class TPI2C::TransferScope {
 };
 
 TPI2C::TPI2C(TPI2CServices services, QObject* owner) : QObject(owner), services_(services) {
+    if (services_.clock == nullptr) ownClock_ = std::make_unique<platform::SteadyMonotonicClock>();
+    clock_ = services_.clock != nullptr ? services_.clock : ownClock_.get();
     port_ = TLptType::tlLPT1;
     portAdr_ = static_cast<std::int16_t>(GetLptBase(0));
     busActive_ = false;
@@ -138,11 +140,30 @@ bool TPI2C::SampleLine(const platform::LineEntry& entry) {
 
 void TPI2C::BusDelay() {
     // A negative count would mean 2^32 rounds and freeze the bus; it delays as 0.
-    DelayLoop(delayCount_ > 0 ? static_cast<std::uint32_t>(delayCount_) : 0u);
+    if (delayCount_ <= 0) return;
+    const auto rounds = static_cast<std::uint32_t>(delayCount_);
+    if (delayFloorNs_ == 0) {
+        DelayLoop(rounds);
+        return;
+    }
+    // The loop gives the delay its length. A loop that runs faster than it did at the
+    // calibration (a processor that was shared then and runs free now, or speeds up) would
+    // leave the delay shorter than the bus allows, so the clock holds it to the floor.
+    const std::int64_t start = clock_->NowNs();
+    DelayLoop(rounds);
+    while (clock_->NowNs() - start < delayFloorNs_) {
+    }
+}
+
+void TPI2C::SetDelayCount(std::int32_t value) {
+    delayCount_ = value;
+    delayFloorNs_ = DelayFloorNs(value, nsPerRound_);
 }
 
 void TPI2C::CalibrateDelay() {
-    delayCount_ = CalibrateDelayCount(services_.ticks);
+    const DelayCalibration calibration = CalibrateDelayLoop(services_.ticks);
+    nsPerRound_ = calibration.nsPerRound;
+    SetDelayCount(calibration.delayCount);
 }
 
 void TPI2C::ChargePumpTick() {
@@ -177,12 +198,26 @@ void TPI2C::SclHigh() {
     // A device may stretch the clock: wait without limit, serving the window now and then so
     // that Cancel can end the wait. The counter wraps and is never reset.
     std::uint16_t k = 0;
+    std::optional<std::int64_t> heldSinceNs;
     for (;;) {
         if (ReadScl()) return;
         if (!busActive_) return;
+        if (stretchLimitMs_ > 0 && StretchLimitReached(heldSinceNs)) return;
         k = static_cast<std::uint16_t>(k + 1);
         if (k == kSclWaitPumpAt) services_.pump.ProcessPendingMessages();
     }
+}
+
+bool TPI2C::StretchLimitReached(std::optional<std::int64_t>& heldSinceNs) {
+    const std::int64_t now = clock_->NowNs();
+    if (!heldSinceNs) {
+        heldSinceNs = now;
+        return false;
+    }
+    if (now - *heldSinceNs < std::int64_t{stretchLimitMs_} * 1000000) return false;
+    CancelTransfer();
+    if (OnClockHeld) OnClockHeld(this);
+    return true;
 }
 
 bool TPI2C::ReadSda() {
@@ -401,6 +436,39 @@ bool TPI2C::ProbeAddress(std::uint8_t adr) {
     const bool result = SendByte(adr);
     StopCondition();
     return result;
+}
+
+BusRecovery TPI2C::RecoverBus() {
+    const TransferScope transfer(*this);
+    BusRecovery r;
+    if (portAdr_ == 0) {
+        r.noPort = true;
+        return r;
+    }
+    // Sample only: a clock held low is reported, not waited for.
+    const bool wasActive = busActive_;
+    busActive_ = false;
+    SetPortValue0(initialPortValue0_);
+    SetPortValue2(initialPortValue2_);
+    SdaHigh();
+    SclHigh();
+    bool sclHigh = ReadScl();
+    bool sdaHigh = ReadSda();
+    // Each fall of SCL moves the device on by one bit; it lets go of SDA at the end of its
+    // byte, or at a 1 bit, while SCL is low.
+    while (sclHigh && !sdaHigh && r.clocks < kRecoveryClocks) {
+        SclLow();
+        SclHigh();
+        ++r.clocks;
+        sclHigh = ReadScl();
+        sdaHigh = ReadSda();
+    }
+    // The stop ends whatever the devices took the clocks for.
+    if (sclHigh) StopCondition();
+    r.sdaHigh = ReadSda();
+    r.sclHigh = ReadScl();
+    busActive_ = wasActive;
+    return r;
 }
 
 } // namespace kestrin::bus

@@ -1,6 +1,7 @@
 #pragma once
 // The I2C bus driver: a bit-banging master on a PC parallel port, through a signal map.
 
+#include "bus/BusRecovery.h"
 #include "platform/PortIo.h"
 #include "platform/Services.h"
 #include "platform/SignalMap.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QTimer;
@@ -38,6 +40,9 @@ struct TPI2CServices {
     platform::TickCounter& ticks;
     platform::Beeper& beeper;
     platform::MessagePump& pump;
+    /// The clock that holds each delay to its floor and times the stretch limit; nullptr for
+    /// the system's monotonic clock.
+    platform::MonotonicClock* clock = nullptr;
 };
 
 /// The status texts of the bus check.
@@ -80,7 +85,8 @@ class TPI2C : public QObject {
     platform::StatusLabel* ErrorLabel() const { return errorLabel_; }
     void SetErrorLabel(platform::StatusLabel* label) { errorLabel_ = label; }
     std::int32_t DelayCount() const { return delayCount_; }
-    void SetDelayCount(std::int32_t value) { delayCount_ = value; }
+    /// Also sets the delay's floor: the time `value` rounds took at the last calibration.
+    void SetDelayCount(std::int32_t value);
     std::int16_t BeepCount() const { return beepCount_; }
     void SetBeepCount(std::int16_t value) { beepCount_ = value; }
     std::uint8_t InitialPortValue0() const { return initialPortValue0_; }
@@ -119,10 +125,23 @@ class TPI2C : public QObject {
 #undef KESTRIN_LINE_ENTRY_PROPERTIES
 
     // Timing.
-    /// Sets DelayCount() to the measured rounds of the delay loop per 5 µs, plus one.
+    /// Sets DelayCount() to the measured rounds of the delay loop per 5 µs, plus one, and
+    /// keeps how long one round took for the delay's floor.
     void CalibrateDelay();
     void ChargePumpTick();
+    /// DelayCount() rounds of the delay loop, and never less time than those rounds took at
+    /// the calibration. 0 delays nothing and reads no clock.
     void BusDelay();
+    /// How long a device may hold SCL low before the running transfer is cancelled; 0 (the
+    /// default) waits without limit.
+    std::int32_t StretchLimitMs() const {
+        return stretchLimitMs_;
+    }
+    void SetStretchLimitMs(std::int32_t ms) {
+        stretchLimitMs_ = ms > 0 ? ms : 0;
+    }
+    /// Called when the stretch limit has cancelled a transfer, inside the clock wait.
+    std::function<void(TPI2C* sender)> OnClockHeld;
 
     // Line operations.
     void SdaHigh();
@@ -157,6 +176,10 @@ class TPI2C : public QObject {
     void ExecuteCommands(std::int16_t count, std::span<const TBusCmd> cmds,
                          std::span<TBusCmd> results);
     bool ProbeAddress(std::uint8_t adr);
+    /// Frees a bus that a device stopped in the middle of a read holds: with SCL high, pulses
+    /// SCL until SDA reads high (nine times at most), then sends a stop. Only ever run on
+    /// request; it samples SCL and never waits for a stretched clock. No status text, no beep.
+    BusRecovery RecoverBus();
 
     /// True while a transfer may wait for a stretched clock and sample acknowledges.
     bool BusActive() const {
@@ -179,6 +202,9 @@ class TPI2C : public QObject {
     void WriteLine(const platform::LineEntry& entry, bool high);
     bool SampleLine(const platform::LineEntry& entry);
     bool BeginTransfer();
+    /// In a clock wait: true once SCL has been low for the stretch limit since `heldSinceNs`
+    /// (set at the first call), after cancelling the transfer.
+    bool StretchLimitReached(std::optional<std::int64_t>& heldSinceNs);
     /// One block transfer for either sub-address width: `subAdr` holds the bytes sent after
     /// the address.
     bool WriteBlock(std::uint8_t adr, std::span<const std::uint8_t> subAdr, std::int16_t count,
@@ -198,6 +224,11 @@ class TPI2C : public QObject {
     platform::SignalMap map_ = platform::kDefaultSignalMap;
     std::unique_ptr<QTimer> pollTimer_;
     int transferDepth_ = 0;
+    std::unique_ptr<platform::MonotonicClock> ownClock_;
+    platform::MonotonicClock* clock_ = nullptr;
+    double nsPerRound_ = 0;         // of the last calibration; 0: unknown, no floor
+    std::int64_t delayFloorNs_ = 0; // for delayCount_ rounds
+    std::int32_t stretchLimitMs_ = 0;
 };
 
 } // namespace kestrin::bus

@@ -24,6 +24,23 @@ class SteadyTickCounter final : public TickCounter {
     }
 };
 
+/// Nanoseconds that never go back; only differences are used. The bus delay's floor is held
+/// on it, so tests script it.
+class MonotonicClock {
+  public:
+    virtual ~MonotonicClock() = default;
+    virtual std::int64_t NowNs() = 0;
+};
+
+/// The system's monotonic clock.
+class SteadyMonotonicClock final : public MonotonicClock {
+  public:
+    std::int64_t NowNs() override {
+        using namespace std::chrono;
+        return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+};
+
 /// The standard system beep, behind a counter so tests read how often it sounded.
 class Beeper {
   public:
