@@ -7,6 +7,7 @@
 #include <QTimer>
 
 using kestrin::testing::DriverFixture;
+using kestrin::testing::ScriptedClock;
 using kestrin::testing::ScriptedTicks;
 
 namespace {
@@ -124,6 +125,71 @@ TEST_F(Calibration, TheRealClockEndsOnTheFirstFullLoopOverThreeHundredMillisecon
     EXPECT_LE(rounds - firstLong - 1, 2u);
     // Any machine that runs this suite does far more than one round in 5 µs.
     EXPECT_GT(real.DelayCount(), 1);
+}
+
+/// A driver calibrated on a scripted clock to 2^20 rounds in 300 ms, 286.1 ns a round:
+/// DelayCount 18, whose rounds took 5 149.8 ns. Its delays are held on a scripted clock.
+class DelayFloor : public ::testing::Test, protected DriverFixture {
+  protected:
+    DelayFloor() {
+        std::vector<std::uint32_t> script;
+        for (int i = 0; i < 19; ++i)
+            AddRound(script, 0, 200);
+        AddRound(script, 10, 310);
+        ticks = std::make_unique<ScriptedTicks>(script);
+        floored = std::make_unique<kestrin::bus::TPI2C>(
+            kestrin::bus::TPI2CServices{port, *ticks, beeper, pump, &clock});
+    }
+    /// One delay with the clock answering `script`; how many times the delay read it.
+    int ReadsOfOneDelay(std::vector<std::int64_t> script) {
+        clock.Script(std::move(script));
+        floored->BusDelay();
+        return clock.reads;
+    }
+
+    ScriptedClock clock;
+    std::unique_ptr<ScriptedTicks> ticks;
+    std::unique_ptr<kestrin::bus::TPI2C> floored;
+};
+
+TEST_F(DelayFloor, ALoopThatRanFastIsLengthenedToTheFloor) {
+    ASSERT_EQ(floored->DelayCount(), 18);
+    // Start at 1000 ns; the loop ends after 100 ns; the wait reads on until 5 150 ns have passed.
+    EXPECT_EQ(ReadsOfOneDelay({1000, 1100, 3000, 6149, 6150, 9000}), 5);
+}
+
+TEST_F(DelayFloor, ALoopThatRanSlowIsNotLengthened) {
+    EXPECT_EQ(ReadsOfOneDelay({1000, 7000, 9000}), 2);
+    EXPECT_EQ(ReadsOfOneDelay({0, 5150, 9000}), 2) << "exactly the floor is long enough";
+}
+
+TEST_F(DelayFloor, DelayCountZeroOrBelowReadsNoClock) {
+    for (const std::int32_t count : {0, -1}) {
+        floored->SetDelayCount(count);
+        EXPECT_EQ(ReadsOfOneDelay({0, 0, 0}), 0) << count;
+        floored->SdaHigh();
+        floored->SclLow();
+        floored->ReadSda();
+        EXPECT_EQ(clock.reads, 0) << "line operations at " << count;
+    }
+}
+
+TEST_F(DelayFloor, ATypedCountGetsAFloorInProportion) {
+    floored->SetDelayCount(36); // 10 299.7 ns
+    EXPECT_EQ(ReadsOfOneDelay({0, 10, 10299, 10300, 20000}), 4);
+    floored->SetDelayCount(9); // 2 574.9 ns
+    EXPECT_EQ(ReadsOfOneDelay({0, 10, 2574, 2575, 20000}), 4);
+}
+
+TEST_F(DelayFloor, ACalibrationClockThatTellsNoRoundTimeGivesNoFloor) {
+    // The fixture's stepping clock tells no round time (its two loops take the same time), so
+    // after this calibration the loop alone times the delay, as without a floor.
+    kestrin::testing::SteppingTicks stepping;
+    kestrin::bus::TPI2C driver({port, stepping, beeper, pump, &clock});
+    ASSERT_EQ(driver.DelayCount(), 1);
+    clock.Script({0, 0, 0});
+    driver.BusDelay();
+    EXPECT_EQ(clock.reads, 0);
 }
 
 class ChargePump : public ::testing::Test, protected DriverFixture {};

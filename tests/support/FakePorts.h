@@ -91,6 +91,44 @@ class ScriptedTicks final : public platform::TickCounter {
     std::size_t next_ = 0;
 };
 
+/// A nanosecond clock that answers from a list and counts its reads; after the list it moves
+/// on by a second per read, so that no wait on it can hang a test.
+class ScriptedClock final : public platform::MonotonicClock {
+  public:
+    explicit ScriptedClock(std::vector<std::int64_t> values = {}) : values_(std::move(values)) {}
+    void Script(std::vector<std::int64_t> values) {
+        values_ = std::move(values);
+        next_ = 0;
+        reads = 0;
+    }
+    std::int64_t NowNs() override {
+        ++reads;
+        if (next_ < values_.size()) return last_ = values_[next_++];
+        return last_ += 1000000000;
+    }
+    int reads = 0;
+
+  private:
+    std::vector<std::int64_t> values_;
+    std::size_t next_ = 0;
+    std::int64_t last_ = 0;
+};
+
+/// A nanosecond clock that moves on by a fixed step at every read.
+class SteppingClock final : public platform::MonotonicClock {
+  public:
+    explicit SteppingClock(std::int64_t stepNs) : step_(stepNs) {}
+    std::int64_t NowNs() override {
+        ++reads;
+        return now_ += step_;
+    }
+    int reads = 0;
+
+  private:
+    std::int64_t step_;
+    std::int64_t now_ = 0;
+};
+
 class CountingPump final : public platform::MessagePump {
   public:
     void ProcessPendingMessages() override {
