@@ -1,6 +1,7 @@
 #include "sim/BenchFile.h"
 
 #include "sim/EepromModels.h"
+#include "sim/StuckRead.h"
 
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
@@ -250,6 +251,8 @@ void Reader::ReadFaults(const Section& s, BenchConfig& config) {
             config.sdaLowFault = Switch(e);
         } else if (SameName(e.key, "SclLow")) {
             config.sclLowFault = Switch(e);
+        } else if (SameName(e.key, "StuckRead")) {
+            config.stuckReadClocks = Decimal(e, 0, StuckRead::kMaxClocks);
         } else {
             Fail(e.line, "unknown key '" + e.key + "' in [" + s.name + "]");
         }

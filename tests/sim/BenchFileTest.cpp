@@ -52,6 +52,7 @@ TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
     EXPECT_EQ(config.wiringName, "Philips Standard");
     EXPECT_FALSE(config.sdaLowFault);
     EXPECT_FALSE(config.sclLowFault);
+    EXPECT_EQ(config.stuckReadClocks, 0);
     ASSERT_EQ(config.devices.size(), 5u);
     EXPECT_EQ(config.devices[0].type, "24C02");
     EXPECT_EQ(config.devices[0].image, example.parent_path() / "bench-a0.bin");
@@ -64,7 +65,7 @@ TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
 
 TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     const BenchConfig config = ParseBenchText("[bench]\nlpt2=278\nLPT3=3BC\nwiring=mir-tronic\n"
-                                              "[FAULTS]\nSclLow=1\n"
+                                              "[FAULTS]\nSclLow=1\nstuckread=$9\n"
                                               "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\n"
                                               "[Device1]\nType=pcf8574\nAdr=4e\nPins=0f\n"
                                               "[Device2]\nType=LM75\nAdr=9E\nTemp=-10.5\n"
@@ -74,6 +75,7 @@ TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     EXPECT_EQ(config.wiring, platform::kMirTronicMap);
     EXPECT_EQ(config.wiringName, "Mir-Tronic");
     EXPECT_TRUE(config.sclLowFault);
+    EXPECT_EQ(config.stuckReadClocks, 9);
     ASSERT_EQ(config.devices.size(), 4u);
     EXPECT_EQ(config.devices[0].type, "24C16");
     EXPECT_EQ(config.devices[0].writeTimeMs, 10);
@@ -201,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Sda Output bit index is 0 to 8"},
         ErrorCase{"WiringUnknownKey", "[Wiring]\n16=0\n", 2, "keys are 1 to 15"},
         ErrorCase{"FaultNotASwitch", "[Faults]\nSdaLow=yes\n", 2, "give 0 (off) or 1 (on)"},
+        ErrorCase{"StuckReadTooManyClocks", "[Faults]\nStuckRead=10\n", 2, "outside 0 to 9"},
+        ErrorCase{"StuckReadNotANumber", "[Faults]\nStuckRead=all\n", 2,
+                  "'all' is not a valid integer value"},
         ErrorCase{"DeviceGap", "[Device0]\nType=LM75\nAdr=90\n[Device2]\nType=LM75\nAdr=92\n", 4,
                   "follows no [Device1]"},
         ErrorCase{"DeviceWithoutType", "[Device0]\nAdr=A0\n", 1, "has no Type"},
