@@ -94,6 +94,7 @@ void Bench::BuildDevices() {
         if (const EepromModel* model = FindEepromModel(type)) {
             auto eeprom = std::make_unique<Eeprom>(*model, device.adr,
                                                    std::int64_t{device.writeTimeMs} * kNsPerMs);
+            eeprom->SetWriteProtected(device.writeProtected);
             if (!device.image.empty()) {
                 eeprom->Load(ReadEepromImage(device.image, model->size));
                 images_.push_back({eeprom.get(), device.image});

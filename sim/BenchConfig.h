@@ -17,7 +17,7 @@ inline constexpr std::string_view kLm75Type = "LM75";
 inline constexpr std::string_view kStretchType = "STRETCH";
 
 struct DeviceConfig {
-    /// "24C01" ... "24C512", "PCF8574", "LM75" or "STRETCH"; case is ignored.
+    /// "24C01" ... "24C1024", "PCF8574", "LM75" or "STRETCH"; case is ignored.
     std::string type;
     /// The 8-bit write address; for 24C04 to 24C16 with the block bits clear.
     std::uint8_t adr = 0;
@@ -25,6 +25,8 @@ struct DeviceConfig {
     std::filesystem::path image;
     /// EEPROMs: the write cycle in milliseconds.
     std::int32_t writeTimeMs = 5;
+    /// EEPROMs: the WP pin held high; the chip acknowledges writes but stores nothing.
+    bool writeProtected = false;
     /// PCF8574: the levels the outside world drives on the pins (1 = released).
     std::uint8_t pins = 0xFF;
     /// LM75: the temperature in 0.5 degC steps (50 = 25.0 degC).

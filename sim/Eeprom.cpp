@@ -35,6 +35,7 @@ void Eeprom::OnStop(std::int64_t nowNs) {
     addressBytesSeen_ = 0;
     if (!pagePending_) return;
     pagePending_ = false;
+    if (writeProtected_) return; // the data was taken and acknowledged, and is dropped
     auto target = memory_.begin() + pageStart_;
     if (!std::equal(page_.begin(), page_.end(), target)) {
         std::copy(page_.begin(), page_.end(), target);
@@ -54,12 +55,14 @@ bool Eeprom::OnWrite(std::uint8_t value, std::int64_t) {
     const std::uint32_t mask = model_.size - 1;
     if (addressBytesSeen_ < model_.wordAddressBytes) {
         ++addressBytesSeen_;
+        // The block bits of the device address sit above the word address.
+        const std::uint32_t blockBase = block_ * model_.BlockSize();
         if (model_.wordAddressBytes == 1) {
-            counter_ = ((block_ << 8) | value) & mask;
+            counter_ = (blockBase | value) & mask;
         } else if (addressBytesSeen_ == 1) {
             wordHigh_ = value;
         } else {
-            counter_ = ((static_cast<std::uint32_t>(wordHigh_) << 8) | value) & mask;
+            counter_ = (blockBase | (static_cast<std::uint32_t>(wordHigh_) << 8) | value) & mask;
         }
         return true;
     }

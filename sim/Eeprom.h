@@ -10,8 +10,8 @@
 
 namespace kestrin::sim {
 
-/// Behaves as the datasheets describe: a word address (8-bit, with the upper address bits in
-/// the block bits of the device address, or 16-bit with unused upper bits ignored), page writes
+/// Behaves as the datasheets describe: a word address (8-bit or 16-bit, with address bits above
+/// it in the block bits of the device address and unused upper bits ignored), page writes
 /// that roll over inside their page, a write cycle started by the stop that follows written data
 /// during which the chip acknowledges nothing, sequential reads that wrap at the end of memory,
 /// and an address counter that a read without a word address continues from.
@@ -28,6 +28,10 @@ class Eeprom final : public I2cSlave {
     std::span<std::uint8_t> MutableMemory() { return memory_; }
     /// Copies `image` to the start of memory; the rest keeps its contents. Clears Dirty().
     void Load(std::span<const std::uint8_t> image);
+    /// The WP pin: while it is high the chip acknowledges as usual but stores nothing and starts
+    /// no write cycle, as most 24Cxx parts do.
+    void SetWriteProtected(bool on) { writeProtected_ = on; }
+    bool WriteProtected() const { return writeProtected_; }
     /// True once a write cycle changed the memory since the last Load() or MarkClean().
     bool Dirty() const { return dirty_; }
     void MarkClean() { dirty_ = false; }
@@ -61,6 +65,7 @@ class Eeprom final : public I2cSlave {
     std::uint32_t pageStart_ = 0;
     bool pagePending_ = false;
     bool dirty_ = false;
+    bool writeProtected_ = false;
     std::int64_t busyUntilNs_ = 0;
 };
 

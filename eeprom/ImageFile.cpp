@@ -1,0 +1,79 @@
+#include "eeprom/ImageFile.h"
+
+#include "eeprom/ImageError.h"
+#include "eeprom/IntelHex.h"
+#include "eeprom/SRecord.h"
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kestrin::eeprom {
+
+namespace {
+
+// The largest image, a 24C1024 as S-records, is well under a megabyte; anything far larger is
+// not an EEPROM image and is not read into memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+std::string Quoted(const std::filesystem::path& file) {
+    return "\"" + file.string() + "\"";
+}
+
+} // namespace
+
+ImageBytes ReadImageFile(const std::filesystem::path& file, ImageFormat format,
+                         std::uint32_t capacity) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        throw ImageError("Cannot read file " + Quoted(file) + ": it is a folder");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ImageError("Cannot open file " + Quoted(file) + ": " + std::strerror(errno));
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > kMaxFileBytes) {
+        throw ImageError("Cannot use file " + Quoted(file) + ": " + std::to_string(size) +
+                         " bytes is far too large for an EEPROM image");
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw ImageError("Cannot read file " + Quoted(file));
+
+    const std::string name = file.string();
+    switch (format) {
+    case ImageFormat::IntelHex:
+        return ReadIntelHex(text, name, capacity);
+    case ImageFormat::Binary:
+        break;
+    default:
+        return ReadSRecord(text, name, capacity);
+    }
+    ImageBytes image;
+    image.bytes.assign(text.begin(), text.end());
+    image.given.assign(image.bytes.size(), true);
+    return image;
+}
+
+std::string FormatImage(ImageFormat format, std::uint32_t start,
+                        std::span<const std::uint8_t> bytes) {
+    switch (format) {
+    case ImageFormat::Binary:
+        return std::string(bytes.begin(), bytes.end());
+    case ImageFormat::IntelHex:
+        return WriteIntelHex(start, bytes);
+    default:
+        return WriteSRecord(start, bytes, format);
+    }
+}
+
+void WriteImageFile(const std::filesystem::path& file, ImageFormat format, std::uint32_t start,
+                    std::span<const std::uint8_t> bytes) {
+    const std::string contents = FormatImage(format, start, bytes);
+    if (const auto failure = platform::WriteFileAtomically(file, contents)) {
+        throw ImageError("Cannot write file " + Quoted(file) + ": " + *failure);
+    }
+}
+
+} // namespace kestrin::eeprom

@@ -1,0 +1,29 @@
+#pragma once
+// Image files on disk in any of the formats, read whole before a job starts and written whole,
+// atomically, after it ended well: a bad file stops a job before it touches the chip, and a
+// failed or cancelled read leaves no half file behind.
+
+#include "eeprom/ImageBytes.h"
+#include "eeprom/ImageFormat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace kestrin::eeprom {
+
+/// Reads and checks `file`; HEX and S-record bytes at or past `capacity` are refused. Throws
+/// ImageError naming the file (and the line, where one is to blame).
+ImageBytes ReadImageFile(const std::filesystem::path& file, ImageFormat format,
+                         std::uint32_t capacity);
+
+/// The text or bytes of `bytes` from chip address `start` in that format; a raw image holds
+/// the bytes alone. Throws ImageError when the range does not fit the format.
+std::string FormatImage(ImageFormat format, std::uint32_t start,
+                        std::span<const std::uint8_t> bytes);
+
+/// Replaces `file` whole with the image; throws ImageError naming the file on failure.
+void WriteImageFile(const std::filesystem::path& file, ImageFormat format, std::uint32_t start,
+                    std::span<const std::uint8_t> bytes);
+
+} // namespace kestrin::eeprom

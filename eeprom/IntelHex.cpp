@@ -1,0 +1,141 @@
+#include "eeprom/IntelHex.h"
+
+#include "eeprom/RecordText.h"
+
+#include <algorithm>
+
+namespace kestrin::eeprom {
+
+using detail::Hex;
+using detail::Refuse;
+
+namespace {
+
+constexpr std::uint8_t kData = 0x00;
+constexpr std::uint8_t kEndOfFile = 0x01;
+constexpr std::uint8_t kSegmentBase = 0x02;
+constexpr std::uint8_t kSegmentStart = 0x03;
+constexpr std::uint8_t kLinearBase = 0x04;
+constexpr std::uint8_t kLinearStart = 0x05;
+
+constexpr std::size_t kRecordBytes = 16;
+
+std::uint8_t Checksum(std::span<const std::uint8_t> bytes) {
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : bytes)
+        sum = static_cast<std::uint8_t>(sum + b);
+    return static_cast<std::uint8_t>(0x100 - sum); // the two's complement makes the total 0
+}
+
+void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
+                  std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> record{static_cast<std::uint8_t>(data.size()),
+                                     static_cast<std::uint8_t>(offset >> 8),
+                                     static_cast<std::uint8_t>(offset & 0xFF), type};
+    record.insert(record.end(), data.begin(), data.end());
+    record.push_back(Checksum(record));
+    out += ':';
+    for (std::uint8_t b : record)
+        out += Hex(b, 2);
+    out += '\n';
+}
+
+} // namespace
+
+ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uint32_t capacity) {
+    ImageBytes image;
+    std::uint32_t base = 0;
+    bool ended = false;
+    detail::ForEachRecord(text, [&](int line, std::string_view record) {
+        if (record.front() != ':') Refuse(file, line, "a record must start with ':'");
+        const auto bytes = detail::RecordBytes(record.substr(1), file, line);
+        if (bytes.size() < 5) Refuse(file, line, "record too short");
+        const std::size_t length = bytes[0];
+        if (bytes.size() != length + 5) {
+            Refuse(file, line,
+                   "record length " + std::to_string(length) + " but " +
+                       std::to_string(bytes.size() - 5) + " data bytes");
+        }
+        std::uint8_t sum = 0;
+        for (std::uint8_t b : bytes)
+            sum = static_cast<std::uint8_t>(sum + b);
+        if (sum != 0) {
+            const std::uint8_t wanted =
+                Checksum(std::span<const std::uint8_t>(bytes).first(bytes.size() - 1));
+            Refuse(file, line,
+                   "checksum " + Hex(bytes.back(), 2) + ", should be " + Hex(wanted, 2));
+        }
+        const auto offset = static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]);
+        const std::uint8_t type = bytes[3];
+        const auto data = std::span<const std::uint8_t>(bytes).subspan(4, length);
+        const auto needLength = [&](std::size_t n) {
+            if (length != n) {
+                Refuse(file, line,
+                       "a type " + Hex(type, 2) + " record holds " + std::to_string(n) +
+                           " bytes, not " + std::to_string(length));
+            }
+        };
+        switch (type) {
+        case kData:
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                const std::uint64_t adr = std::uint64_t{base} + offset + i;
+                if (adr >= capacity) {
+                    Refuse(file, line,
+                           "address " + Hex(static_cast<std::uint32_t>(adr), 4) +
+                               " is past the chip's end (" + std::to_string(capacity) + " bytes)");
+                }
+                const auto a = static_cast<std::uint32_t>(adr);
+                if (image.Given(a) && image.bytes[a] != data[i]) {
+                    Refuse(file, line, "address " + Hex(a, 4) + " is given twice");
+                }
+                image.Set(a, data[i]);
+            }
+            return true;
+        case kEndOfFile:
+            needLength(0);
+            ended = true;
+            return false; // whatever follows the end is not part of the image
+        case kSegmentBase:
+            needLength(2);
+            base = static_cast<std::uint32_t>(data[0] << 8 | data[1]) << 4;
+            return true;
+        case kLinearBase:
+            needLength(2);
+            base = static_cast<std::uint32_t>(data[0] << 8 | data[1]) << 16;
+            return true;
+        case kSegmentStart:
+        case kLinearStart:
+            needLength(4);
+            return true;
+        default:
+            Refuse(file, line, "unknown record type " + Hex(type, 2));
+        }
+    });
+    if (!ended)
+        throw ImageError(file + ": no end-of-file record (:00000001FF); the file may be cut short");
+    return image;
+}
+
+std::string WriteIntelHex(std::uint32_t start, std::span<const std::uint8_t> bytes) {
+    std::string out;
+    std::uint32_t upper = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint32_t adr = start + static_cast<std::uint32_t>(i);
+        if (adr >> 16 != upper) {
+            upper = adr >> 16;
+            const std::uint8_t base[2] = {static_cast<std::uint8_t>(upper >> 8),
+                                          static_cast<std::uint8_t>(upper & 0xFF)};
+            AppendRecord(out, kLinearBase, 0, base);
+        }
+        // A record never runs over a 64 KB boundary: its offset is only 16 bits.
+        const std::size_t toBoundary = 0x10000 - (adr & 0xFFFF);
+        const std::size_t n = std::min({kRecordBytes, bytes.size() - i, toBoundary});
+        AppendRecord(out, kData, static_cast<std::uint16_t>(adr & 0xFFFF), bytes.subspan(i, n));
+        i += n;
+    }
+    AppendRecord(out, kEndOfFile, 0, {});
+    return out;
+}
+
+} // namespace kestrin::eeprom

@@ -1,0 +1,172 @@
+#include "eeprom/Programmer.h"
+
+#include "eeprom/TransferPlan.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kestrin::eeprom {
+
+Programmer::Programmer(bus::TPI2C& i2c, platform::TickCounter& ticks, const chips::ChipInfo& chip,
+                       std::uint8_t deviceAdr)
+    : i2c_(i2c), ticks_(ticks), chip_(chip),
+      deviceAdr_(static_cast<std::uint8_t>(deviceAdr & 0xFE & ~chip.BlockBits())) {}
+
+void Programmer::CheckRange(std::uint32_t start, std::uint32_t length) const {
+    if (std::uint64_t{start} + length > chip_.size) {
+        throw std::out_of_range("range " + std::to_string(start) + "+" + std::to_string(length) +
+                                " past the end of the " + std::string(chip_.name));
+    }
+}
+
+bool Programmer::ReadPiece(std::uint32_t adr, std::span<std::uint8_t> out) {
+    const chips::ChipLocation at = chips::Locate(chip_, deviceAdr_, adr);
+    const auto count = static_cast<std::int16_t>(out.size());
+    if (chip_.wordAddressBytes == 1) {
+        return i2c_.ReadBytes(at.deviceAdr, static_cast<std::uint8_t>(at.wordAdr), count, out);
+    }
+    return i2c_.ReadBytes16(at.deviceAdr, at.wordAdr, count, out);
+}
+
+bool Programmer::WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data) {
+    const chips::ChipLocation at = chips::Locate(chip_, deviceAdr_, adr);
+    const auto count = static_cast<std::int16_t>(data.size());
+    if (chip_.wordAddressBytes == 1) {
+        return i2c_.WriteBytes(at.deviceAdr, static_cast<std::uint8_t>(at.wordAdr), count, data);
+    }
+    return i2c_.WriteBytes16(at.deviceAdr, at.wordAdr, count, data);
+}
+
+bool Programmer::WaitForWriteCycle(std::uint8_t deviceAdr) {
+    // The chip acknowledges nothing while it programs the page; its first acknowledge says
+    // the page is stored, so no fixed wait is needed.
+    const std::uint32_t deadline = ticks_.NowMs() + kWriteCycleTimeoutMs;
+    for (;;) {
+        if (i2c_.ProbeAddress(deviceAdr)) return true;
+        // Signed difference, so the comparison holds across the counter's wrap.
+        if (static_cast<std::int32_t>(ticks_.NowMs() - deadline) > 0) return false;
+    }
+}
+
+void Programmer::Failed(JobReport& report, std::uint32_t adr) {
+    report.stoppedAt = adr;
+    report.deviceAdr = chips::Locate(chip_, deviceAdr_, adr).deviceAdr;
+    // With both lines released, a line that reads low is held by something else (or there is
+    // no port at all): then the bus is to blame, not the chip.
+    const bool sda = i2c_.ReadSda();
+    const bool scl = i2c_.ReadScl();
+    if (sda && scl) {
+        if (report.outcome == JobOutcome::Done) report.outcome = JobOutcome::NoAnswer;
+        return;
+    }
+    report.outcome = JobOutcome::BusFault;
+    if (!sda) report.busState = "SDA low";
+    if (!scl) report.busState += std::string(report.busState.empty() ? "" : " ") + "SCL low";
+}
+
+JobReport Programmer::Read(std::uint32_t start, std::span<std::uint8_t> out,
+                           const ProgressFn& progress) {
+    const auto length = static_cast<std::uint32_t>(out.size());
+    CheckRange(start, length);
+    JobReport report;
+    report.total = length;
+    for (const TransferPiece& piece : SplitReads(chip_, start, length)) {
+        if (!ReadPiece(piece.adr, out.subspan(piece.adr - start, piece.length))) {
+            Failed(report, piece.adr);
+            return report;
+        }
+        report.done += piece.length;
+        if (progress && !progress(report.done) && report.done < length) {
+            report.outcome = JobOutcome::Cancelled;
+            report.stoppedAt = piece.adr + piece.length;
+            return report;
+        }
+    }
+    report.stoppedAt = start + length;
+    return report;
+}
+
+JobReport Programmer::Write(const ChipRange& range, const ProgressFn& progress) {
+    CheckRange(range.start, range.Length());
+    JobReport report;
+    report.total = range.GivenCount();
+    for (const TransferPiece& page : SplitWrites(chip_, range.start, range.Length())) {
+        // Within a page, each run of given bytes is one write; gaps stay as they are.
+        const std::uint32_t first = page.adr - range.start;
+        std::uint32_t i = first;
+        bool wrote = false;
+        while (i < first + page.length) {
+            if (!range.given[i]) {
+                ++i;
+                continue;
+            }
+            std::uint32_t end = i;
+            while (end < first + page.length && range.given[end])
+                ++end;
+            const std::uint32_t adr = range.start + i;
+            const auto data = std::span<const std::uint8_t>(range.bytes).subspan(i, end - i);
+            if (!WritePiece(adr, data)) {
+                Failed(report, adr);
+                return report;
+            }
+            if (!WaitForWriteCycle(chips::Locate(chip_, deviceAdr_, adr).deviceAdr)) {
+                report.outcome = JobOutcome::WriteTimeout;
+                Failed(report, adr);
+                return report;
+            }
+            report.done += end - i;
+            wrote = true;
+            i = end;
+        }
+        if (wrote && progress && !progress(report.done) && report.done < report.total) {
+            report.outcome = JobOutcome::Cancelled;
+            report.stoppedAt = page.adr + page.length;
+            return report;
+        }
+    }
+    report.stoppedAt = range.start + range.Length();
+    return report;
+}
+
+JobReport Programmer::Verify(const ChipRange& range, const ProgressFn& progress) {
+    CheckRange(range.start, range.Length());
+    JobReport report;
+    report.total = range.GivenCount();
+    std::vector<std::uint8_t> buffer;
+    for (const TransferPiece& piece : SplitReads(chip_, range.start, range.Length())) {
+        const std::uint32_t first = piece.adr - range.start;
+        std::uint32_t given = 0;
+        for (std::uint32_t i = first; i < first + piece.length; ++i)
+            given += range.given[i] ? 1 : 0;
+        if (given == 0) continue; // nothing of the image lives here
+        buffer.resize(piece.length);
+        if (!ReadPiece(piece.adr, buffer)) {
+            Failed(report, piece.adr);
+            return report;
+        }
+        for (std::uint32_t k = 0; k < piece.length; ++k) {
+            const std::uint32_t i = first + k;
+            if (!range.given[i] || range.bytes[i] == buffer[k]) continue;
+            ++report.differences;
+            if (report.firstDifferences.size() < kListedDifferences) {
+                report.firstDifferences.push_back({range.start + i, range.bytes[i], buffer[k]});
+            }
+        }
+        report.done += given;
+        if (progress && !progress(report.done) && report.done < report.total) {
+            report.outcome = JobOutcome::Cancelled;
+            report.stoppedAt = piece.adr + piece.length;
+            return report;
+        }
+    }
+    report.stoppedAt = range.start + range.Length();
+    return report;
+}
+
+JobReport Programmer::Fill(std::uint32_t start, std::uint32_t length, std::uint8_t value,
+                           const ProgressFn& progress) {
+    CheckRange(start, length);
+    return Write(ChipRange::Whole(start, std::vector<std::uint8_t>(length, value)), progress);
+}
+
+} // namespace kestrin::eeprom
