@@ -307,7 +307,7 @@ DeviceConfig Reader::ReadDevice(const Section& s) {
     if (device.type.empty()) {
         Fail(type->line, "Type=" + type->value +
                              ": unknown type; give 24C01, 24C02, 24C04, 24C08, 24C16, 24C32, "
-                             "24C64, 24C128, 24C256, 24C512, PCF8574, LM75 or STRETCH");
+                             "24C64, 24C128, 24C256, 24C512, 24C1024, PCF8574, LM75 or STRETCH");
     }
     const EepromModel* model = FindEepromModel(device.type);
     const Entry* adr = s.Find("Adr");
@@ -345,6 +345,9 @@ DeviceConfig Reader::ReadDevice(const Section& s) {
         } else if (SameName(e.key, "WriteTime")) {
             onlyFor(model != nullptr, "EEPROMs");
             device.writeTimeMs = Decimal(e, 0, kMaxWriteTimeMs);
+        } else if (SameName(e.key, "WP")) {
+            onlyFor(model != nullptr, "EEPROMs");
+            device.writeProtected = Switch(e);
         } else if (SameName(e.key, "Pins")) {
             onlyFor(device.type == kPcf8574Type, "the PCF8574");
             device.pins = static_cast<std::uint8_t>(Hex(e, 0xFF));

@@ -66,7 +66,7 @@ TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
 TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     const BenchConfig config = ParseBenchText("[bench]\nlpt2=278\nLPT3=3BC\nwiring=mir-tronic\n"
                                               "[FAULTS]\nSclLow=1\nstuckread=$9\n"
-                                              "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\n"
+                                              "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\nwp=1\n"
                                               "[Device1]\nType=pcf8574\nAdr=4e\nPins=0f\n"
                                               "[Device2]\nType=LM75\nAdr=9E\nTemp=-10.5\n"
                                               "[Device3]\nType=Stretch\nAdr=FE\nHoldUs=0x10\n",
@@ -79,6 +79,7 @@ TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     ASSERT_EQ(config.devices.size(), 4u);
     EXPECT_EQ(config.devices[0].type, "24C16");
     EXPECT_EQ(config.devices[0].writeTimeMs, 10);
+    EXPECT_TRUE(config.devices[0].writeProtected);
     EXPECT_EQ(config.devices[1].pins, 0x0F);
     EXPECT_EQ(config.devices[2].tempHalfDegrees, -21);
     EXPECT_EQ(config.devices[3].type, "STRETCH");
@@ -233,6 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "'5ms' is not a valid integer value"},
         ErrorCase{"WriteTimeTooLong", "[Device0]\nType=24C02\nAdr=A0\nWriteTime=5000\n", 4,
                   "outside 0 to 1000"},
+        ErrorCase{"WriteProtectNotASwitch", "[Device0]\nType=24C02\nAdr=A0\nWP=on\n", 4,
+                  "give 0 (off) or 1 (on)"},
+        ErrorCase{"WriteProtectOnlyForEeproms", "[Device0]\nType=LM75\nAdr=90\nWP=1\n", 4,
+                  "key 'WP' is for EEPROMs, not for a LM75"},
         ErrorCase{"TempNotANumber", "[Device0]\nType=LM75\nAdr=90\nTemp=warm\n", 4,
                   "not a temperature"},
         ErrorCase{"TempTooHot", "[Device0]\nType=LM75\nAdr=90\nTemp=130\n", 4, "-55 to 125"},

@@ -227,6 +227,34 @@ TEST_F(SimBus, SixteenBitWordAddressIgnoresUnusedUpperBits) {
                       "S AE+ FF+ FF+ Sr AF+ 11+ 22- P");
 }
 
+TEST_F(SimBus, The24C1024TakesBit16InItsDeviceAddressRollsOverItsPageAndWraps) {
+    Build({Chip("24C1024", 0xA4, 0)});
+    Eeprom& chip = *bench->EepromAt(0xA4);
+    EXPECT_EQ(chip.Size(), 131072u);
+    // A6 is the upper 64 KB; a write past the 256-byte page's end rolls over to its start.
+    EXPECT_TRUE(master->Write(0xA6, {0x12, 0xFF, 0xAB, 0xCD}));
+    EXPECT_EQ(chip.Memory()[0x112FF], 0xAB);
+    EXPECT_EQ(chip.Memory()[0x11200], 0xCD);
+    EXPECT_EQ(chip.Memory()[0x012FF], 0xFF);
+    // The last byte, then the wrap to 00000.
+    chip.MutableMemory()[0x1FFFF] = 0x11;
+    chip.MutableMemory()[0x00000] = 0x22;
+    EXPECT_EQ(master->ReadAt(0xA6, {0xFF, 0xFF}, 2), (Bytes{0x11, 0x22}));
+    EXPECT_FALSE(master->Probe(0xA0));
+    EXPECT_FALSE(master->Probe(0xA8));
+}
+
+TEST_F(SimBus, AWriteProtectedEepromAcknowledgesButStoresNothing) {
+    DeviceConfig device = Chip("24C02", 0xA0, 0);
+    device.writeProtected = true;
+    Build({device});
+    EXPECT_TRUE(master->Write(0xA0, {0x10, 0x01, 0x02}));
+    EXPECT_EQ(Wire(), "S A0+ 10+ 01+ 02+ P");
+    EXPECT_EQ(bench->EepromAt(0xA0)->Memory()[0x10], 0xFF);
+    EXPECT_FALSE(bench->EepromAt(0xA0)->Dirty());
+    EXPECT_TRUE(master->Probe(0xA0)); // no write cycle started
+}
+
 TEST_F(SimBus, Pcf8574ReadsLatchAndPinsAndWritesTheLatch) {
     DeviceConfig expander = MakeDevice(kPcf8574Type, 0x4E);
     expander.pins = 0xF5;
