@@ -1,5 +1,6 @@
 #include "cli/CliMain.h"
 
+#include "cli/ChipCommands.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/I2cToolsCommands.h"
@@ -18,8 +19,10 @@ namespace {
 constexpr const char* kFooter = R"(Exit status:
   0  everything ran
   1  a bus check failed (a line held low, or no port); transfer, get and set:
-     a device did not acknowledge
+     a device did not acknowledge; read, write, verify, erase, dump and load:
+     the chip did not answer
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
+  3  a verify found bytes that differ (verify, and write or erase unless --no-verify)
   130  interrupted (Ctrl-C); what was done so far is kept
 
 Examples:
@@ -30,6 +33,8 @@ Examples:
   kestrin-cli detect                       the address grid, as i2cdetect prints it
   kestrin-cli transfer w1@0x50 0x00 r2     set the 24C02's pointer to 0, read 2 bytes
   kestrin-cli get 0x48 0x00 w              the LM75's temperature register
+  kestrin-cli read --chip 24C256 --adr AE image.hex      save the whole 24C256
+  kestrin-cli write --chip 24C256 --adr AE image.hex     program it page by page, then verify
 
 The default bench keeps its EEPROMs in $XDG_STATE_HOME/kestrin/bench
 (~/.local/state/kestrin/bench); "kestrin-cli bench reset" erases them.
@@ -124,6 +129,54 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     I2cToolsArguments i2cTools;
     AddI2cToolsCommands(app, i2cTools);
 
+    ChipJobOptions chipJob;
+    std::string chipFile;
+    auto addChipOptions = [&](CLI::App* sub) {
+        sub->add_option("--chip", chipJob.chip, "the part, e.g. 24C256 (see: kestrin-cli chips)")
+            ->required()
+            ->type_name("NAME");
+        sub->add_option("--adr", chipJob.adr, "device write address, hex")->capture_default_str();
+        sub->add_option("--start", chipJob.start, "first chip address (default 0; 0x or $ for hex)")
+            ->type_name("ADR");
+        sub->add_option("--size", chipJob.size,
+                        "bytes (default: the image's, or to the chip's end)")
+            ->type_name("N");
+    };
+    auto addImageOptions = [&](CLI::App* sub, const char* what) {
+        sub->add_option("FILE", chipFile, what)->required();
+        sub->add_option("--format", chipJob.format,
+                        "bin, hex, srec, s19, s28 or s37 (default: by the file's extension)")
+            ->type_name("FMT");
+    };
+    auto addWriteOptions = [&](CLI::App* sub) {
+        sub->add_option("--fill", chipJob.fill,
+                        "hex value for the gaps of a HEX or S-record image (default: left as they "
+                        "are)")
+            ->type_name("HEX");
+        sub->add_flag("--cut", chipJob.cut,
+                      "cut an image longer than the range instead of refusing it");
+    };
+    auto* chipsCommand =
+        app.add_subcommand("chips", "list the EEPROMs the programmer knows, with their geometry");
+    auto* readChip = app.add_subcommand("read", "read the chip into FILE, sequentially");
+    addChipOptions(readChip);
+    addImageOptions(readChip, "image file to write (.bin, .hex, .s19, .srec, ...)");
+    auto* writeChip =
+        app.add_subcommand("write", "write FILE into the chip page by page, then verify it");
+    addChipOptions(writeChip);
+    addImageOptions(writeChip, "image file to read (.bin, .hex, .s19, .srec, ...)");
+    addWriteOptions(writeChip);
+    writeChip->add_flag("--no-verify", chipJob.noVerify, "skip the verify after writing");
+    auto* verifyChip = app.add_subcommand("verify", "compare the chip with FILE; exit 3 when "
+                                                    "bytes differ");
+    addChipOptions(verifyChip);
+    addImageOptions(verifyChip, "image file to compare with");
+    addWriteOptions(verifyChip);
+    auto* eraseChip = app.add_subcommand("erase", "write one value over the chip, then verify");
+    addChipOptions(eraseChip);
+    eraseChip->add_option("--value", chipJob.value, "the value, hex")->capture_default_str();
+    eraseChip->add_flag("--no-verify", chipJob.noVerify, "skip the verify after writing");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -139,6 +192,10 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     try {
         if (compile->parsed()) return CompileText(compileText, out, err);
         if (profilesCommand->parsed()) return ListProfiles(global, out);
+        if (chipsCommand->parsed()) return ListChips(out);
+        const bool chipJobGiven = readChip->parsed() || writeChip->parsed() ||
+                                  verifyChip->parsed() || eraseChip->parsed();
+        if (chipJobGiven) CheckChipOptions(chipJob);
         // Read the input before the driver calibrates, so that a missing file costs nothing.
         std::vector<std::string> lines;
         if (run->parsed()) lines = ReadLines(runFile, in);
@@ -154,6 +211,10 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         if (scan->parsed()) code = ScanBus(session);
         if (dump->parsed()) code = DumpEeprom(session, eeprom, eepromFile);
         if (load->parsed()) code = LoadEeprom(session, eeprom, eepromFile);
+        if (readChip->parsed()) code = ReadChip(session, chipJob, chipFile);
+        if (writeChip->parsed()) code = WriteChip(session, chipJob, chipFile);
+        if (verifyChip->parsed()) code = VerifyChip(session, chipJob, chipFile);
+        if (eraseChip->parsed()) code = EraseChip(session, chipJob);
         session.Finish();
         return code;
     } catch (const UsageError& e) {

@@ -83,6 +83,29 @@ int BusOutcome(CliSession& session) {
     return session.BusFailed() ? kExitBusError : kExitOk;
 }
 
+/// A byte the device did not answer for: the run stops there instead of going on with FF.
+struct NoAnswer {
+    std::uint8_t deviceAdr;
+    std::int32_t adr;
+};
+
+NoAnswer NoAnswerAt(const Target& target, std::int32_t adr) {
+    const auto at = dump::LocateByte(target.deviceAdr, target.type, adr);
+    return {at ? at->deviceAdr : target.deviceAdr, adr};
+}
+
+/// A failed bus check is named by its status text, anything else as the address reached.
+int NoAnswerOutcome(CliSession& session, const NoAnswer& stop, const std::string& tail) {
+    session.ReportBusState();
+    if (!session.BusFailed()) {
+        session.Err() << "Error: no answer from " << platform::IntToHex(stop.deviceAdr, 2)
+                      << " at address "
+                      << platform::IntToHex(static_cast<std::uint32_t>(stop.adr), 4) << tail
+                      << '\n';
+    }
+    return kExitBusError;
+}
+
 } // namespace
 
 int DumpEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
@@ -91,7 +114,9 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
     bytes.reserve(static_cast<std::size_t>(target.size));
     const dump::ByteReader read = [&](std::int32_t adr) {
         std::uint8_t value = 0xFF;
-        dump::ReadEepromByte(session.Driver(), target.deviceAdr, target.type, adr, value);
+        if (!dump::ReadEepromByte(session.Driver(), target.deviceAdr, target.type, adr, value)) {
+            throw NoAnswerAt(target, adr);
+        }
         bytes.push_back(value);
         return value;
     };
@@ -109,6 +134,8 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
         }
     } catch (const dump::ImageFileError& e) {
         throw UsageError(e.what());
+    } catch (const NoAnswer& stop) {
+        return NoAnswerOutcome(session, stop, ""); // and no file: half a dump looks whole
     }
     if (Interrupted()) {
         session.Err() << "interrupted after " << bytes.size() << " bytes\n";
@@ -119,17 +146,23 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
 
 int LoadEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
     const Target target = ParseTarget(options);
+    std::int32_t written = 0;
     const dump::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
-        dump::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type, adr,
-                              value);
+        // The acknowledge after the write cycle is the chip's word that it took the byte.
+        if (!dump::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type,
+                                   adr, value)) {
+            throw NoAnswerAt(target, adr);
+        }
+        written = adr + 1;
     };
     Progress progress(session.Err(), target.size);
-    std::int32_t written = 0;
     try {
         written = dump::LoadImage(file, target.size, write,
                                   [&](std::int32_t done) { return progress.Step(done); });
     } catch (const dump::ImageFileError& e) {
         throw UsageError(e.what());
+    } catch (const NoAnswer& stop) {
+        return NoAnswerOutcome(session, stop, ": wrote " + std::to_string(written) + " bytes");
     }
     session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes\n";
     if (Interrupted()) return kExitInterrupted;

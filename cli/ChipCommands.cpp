@@ -1,0 +1,262 @@
+#include "cli/ChipCommands.h"
+
+#include "cli/Interrupt.h"
+#include "dump/DumpInput.h"
+#include "eeprom/ImageError.h"
+#include "eeprom/ImageFile.h"
+#include "eeprom/ImagePlacement.h"
+#include "eeprom/JobText.h"
+#include "eeprom/Programmer.h"
+#include "eeprom/SRecord.h"
+#include "eeprom/TransferRate.h"
+#include "platform/Conversion.h"
+
+#include <unistd.h>
+
+#include <iomanip>
+#include <ostream>
+
+namespace kestrin::cli {
+
+namespace {
+
+const chips::ChipInfo& Chip(const ChipJobOptions& options) {
+    if (options.chip.empty()) throw UsageError("give the chip with --chip (see kestrin-cli chips)");
+    const chips::ChipInfo* chip = chips::FindChip(options.chip);
+    if (!chip) {
+        throw UsageError("unknown chip '" + options.chip + "' (kestrin-cli chips lists them)");
+    }
+    return *chip;
+}
+
+std::uint8_t DeviceAdr(const ChipJobOptions& options, const chips::ChipInfo& chip) {
+    const auto adr = dump::ParseDeviceAdr(options.adr);
+    if (!adr || *adr < 0 || *adr > 0xFF || (*adr & 1)) {
+        throw UsageError("--adr '" + options.adr +
+                         "' is no device write address (hex, even, 00 to FE)");
+    }
+    const auto device = static_cast<std::uint8_t>(*adr);
+    if (device & chip.BlockBits()) {
+        throw UsageError("a " + std::string(chip.name) + " takes address bits " +
+                         platform::IntToHex(chip.BlockBits(), 2) +
+                         " for its blocks: give its first address " +
+                         platform::IntToHex(device & ~chip.BlockBits(), 2) + ", not " +
+                         platform::IntToHex(device, 2));
+    }
+    return device;
+}
+
+/// A count or address: decimal, or hex after "0x" or "$".
+std::optional<std::uint32_t> Number(const std::string& text, const char* option) {
+    if (text.empty()) return std::nullopt;
+    const auto value = platform::TryStrToInt(text);
+    if (!value || *value < 0) {
+        throw UsageError(std::string(option) + " '" + text +
+                         "' is no number (decimal, or hex after 0x or $)");
+    }
+    return static_cast<std::uint32_t>(*value);
+}
+
+std::uint8_t HexByte(const std::string& text, const char* option) {
+    std::int32_t value = -1;
+    try {
+        if (!text.empty()) value = platform::HexTextToInt(text);
+    } catch (const platform::ConversionError&) {
+    }
+    if (value < 0 || value > 0xFF) {
+        throw UsageError(std::string(option) + " '" + text + "' is no hex byte (00 to FF)");
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+eeprom::RangeOptions Range(const ChipJobOptions& options) {
+    eeprom::RangeOptions range;
+    range.start = Number(options.start, "--start");
+    range.size = Number(options.size, "--size");
+    if (!options.fill.empty()) range.fill = HexByte(options.fill, "--fill");
+    range.cut = options.cut;
+    return range;
+}
+
+/// The image file placed on the chip, every check done; throws UsageError.
+eeprom::ChipRange LoadImage(const ChipJobOptions& options, const chips::ChipInfo& chip,
+                            const std::string& file) {
+    try {
+        const eeprom::ImageFormat format = eeprom::ChooseFormat(file, options.format);
+        const eeprom::ImageBytes image = eeprom::ReadImageFile(file, format, chip.size);
+        return eeprom::PlaceImage(image, format, chip, Range(options), file);
+    } catch (const eeprom::ImageError& e) {
+        throw UsageError(e.what());
+    } catch (const eeprom::RangeError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+eeprom::AddressSpan ChosenRange(const ChipJobOptions& options, const chips::ChipInfo& chip) {
+    try {
+        return eeprom::ChooseRange(chip, Range(options));
+    } catch (const eeprom::RangeError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+/// "\r1024/32768 bytes, 4.4 kB/s, 7 s left" on a terminal; nothing on a file or a pipe.
+class Progress {
+  public:
+    Progress(std::ostream& err, std::uint32_t total)
+        : err_(err), rate_(total), shown_(::isatty(STDERR_FILENO) == 1) {}
+    ~Progress() { Clear(); }
+    /// False once Ctrl-C asks to stop: the job ends after the page or chunk just done.
+    bool Step(std::uint32_t done) {
+        if (shown_) {
+            err_ << '\r' << rate_.Text(done) << "\x1b[K" << std::flush;
+            dirty_ = true;
+        }
+        return !Interrupted();
+    }
+    /// Takes the progress line away before a summary line.
+    void Clear() {
+        if (dirty_) err_ << "\r\x1b[K" << std::flush;
+        dirty_ = false;
+    }
+    eeprom::ProgressFn Fn() {
+        return [this](std::uint32_t done) { return Step(done); };
+    }
+
+  private:
+    std::ostream& err_;
+    eeprom::TransferRate rate_;
+    bool shown_;
+    bool dirty_ = false;
+};
+
+/// The exit status of a job that did not complete, with its line on stderr.
+int Failure(CliSession& session, const std::string& text, const eeprom::JobReport& report) {
+    if (report.outcome == eeprom::JobOutcome::Cancelled) {
+        session.Err() << "interrupted: " << text << '\n';
+        return kExitInterrupted;
+    }
+    session.Err() << "Error: " << text << '\n';
+    return kExitBusError;
+}
+
+eeprom::Programmer MakeProgrammer(CliSession& session, const chips::ChipInfo& chip,
+                                  std::uint8_t adr) {
+    return eeprom::Programmer(session.Driver(), session.Ticks(), chip, adr);
+}
+
+/// Writes, then verifies unless told not to; one summary line either way.
+int WriteAndVerify(CliSession& session, const ChipJobOptions& options, const chips::ChipInfo& chip,
+                   std::uint8_t adr, const eeprom::ChipRange& range) {
+    auto programmer = MakeProgrammer(session, chip, adr);
+    eeprom::JobReport write;
+    {
+        Progress progress(session.Err(), range.GivenCount());
+        write = programmer.Write(range, progress.Fn());
+    }
+    if (!write.Completed())
+        return Failure(session, eeprom::DescribeJob(chip, write, "written"), write);
+    if (options.noVerify) {
+        session.Err() << eeprom::DescribeJob(chip, write, "written") << '\n';
+        return kExitOk;
+    }
+    eeprom::JobReport verify;
+    {
+        Progress progress(session.Err(), range.GivenCount());
+        verify = programmer.Verify(range, progress.Fn());
+    }
+    const std::string text = eeprom::DescribeWriteAndVerify(chip, write, verify);
+    if (!verify.Completed()) return Failure(session, text, verify);
+    session.Err() << text << '\n';
+    return verify.differences == 0 ? kExitOk : kExitVerifyFailed;
+}
+
+} // namespace
+
+void CheckChipOptions(const ChipJobOptions& options) {
+    const chips::ChipInfo& chip = Chip(options);
+    DeviceAdr(options, chip);
+    Range(options);
+    HexByte(options.value, "--value");
+}
+
+int ListChips(std::ostream& out) {
+    out << "chip      bytes   page  address  blocks\n";
+    for (const chips::ChipInfo& chip : chips::Chips()) {
+        out << std::left << std::setw(8) << chip.name << std::right << std::setw(8) << chip.size
+            << std::setw(7) << chip.pageSize << std::setw(6) << 8 * chip.wordAddressBytes << " bit"
+            << std::setw(8) << chip.Blocks() << '\n';
+    }
+    return kExitOk;
+}
+
+int ReadChip(CliSession& session, const ChipJobOptions& options, const std::string& file) {
+    const chips::ChipInfo& chip = Chip(options);
+    const std::uint8_t adr = DeviceAdr(options, chip);
+    const eeprom::AddressSpan span = ChosenRange(options, chip);
+    eeprom::ImageFormat format;
+    try {
+        format = eeprom::ChooseFormat(file, options.format);
+        // A range the file cannot hold is refused before the chip is read.
+        if (eeprom::IsSRecord(format)) {
+            const std::string problem =
+                eeprom::SRecordRangeProblem(span.start, span.length, format);
+            if (!problem.empty()) throw eeprom::ImageError(problem);
+        }
+    } catch (const eeprom::ImageError& e) {
+        throw UsageError(e.what());
+    }
+    std::vector<std::uint8_t> bytes(span.length);
+    auto programmer = MakeProgrammer(session, chip, adr);
+    eeprom::JobReport read;
+    {
+        Progress progress(session.Err(), span.length);
+        read = programmer.Read(span.start, bytes, progress.Fn());
+    }
+    const std::string text = eeprom::DescribeJob(chip, read, "read");
+    // Only a whole read becomes a file: half an image would pass for a whole one later.
+    if (!read.Completed()) return Failure(session, text + ", no file written", read);
+    try {
+        eeprom::WriteImageFile(file, format, span.start, bytes);
+    } catch (const eeprom::ImageError& e) {
+        throw UsageError(e.what());
+    }
+    session.Err() << text << " into " << file << '\n';
+    return kExitOk;
+}
+
+int WriteChip(CliSession& session, const ChipJobOptions& options, const std::string& file) {
+    const chips::ChipInfo& chip = Chip(options);
+    const std::uint8_t adr = DeviceAdr(options, chip);
+    const eeprom::ChipRange range = LoadImage(options, chip, file);
+    return WriteAndVerify(session, options, chip, adr, range);
+}
+
+int VerifyChip(CliSession& session, const ChipJobOptions& options, const std::string& file) {
+    const chips::ChipInfo& chip = Chip(options);
+    const std::uint8_t adr = DeviceAdr(options, chip);
+    const eeprom::ChipRange range = LoadImage(options, chip, file);
+    auto programmer = MakeProgrammer(session, chip, adr);
+    eeprom::JobReport verify;
+    {
+        Progress progress(session.Err(), range.GivenCount());
+        verify = programmer.Verify(range, progress.Fn());
+    }
+    if (!verify.Completed()) {
+        return Failure(session, eeprom::DescribeJob(chip, verify, "compared"), verify);
+    }
+    session.Err() << eeprom::DescribeDifferences(chip, verify) << '\n';
+    return verify.differences == 0 ? kExitOk : kExitVerifyFailed;
+}
+
+int EraseChip(CliSession& session, const ChipJobOptions& options) {
+    const chips::ChipInfo& chip = Chip(options);
+    const std::uint8_t adr = DeviceAdr(options, chip);
+    const eeprom::AddressSpan span = ChosenRange(options, chip);
+    const std::uint8_t value = HexByte(options.value, "--value");
+    return WriteAndVerify(
+        session, options, chip, adr,
+        eeprom::ChipRange::Whole(span.start, std::vector<std::uint8_t>(span.length, value)));
+}
+
+} // namespace kestrin::cli
