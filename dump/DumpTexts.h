@@ -19,4 +19,16 @@ inline constexpr const char* kImageExtension = "bin";
 inline constexpr const char* kOpenTitle = "Open binary file";
 inline constexpr const char* kSaveTitle = "Save binary file";
 
+// With a chip chosen in the Chip box.
+inline constexpr const char* kChipKey = "Chip";
+inline constexpr const char* kChipImageFilter =
+    "Image files [*.bin;*.hex;*.ihx;*.s19;*.s28;*.s37;*.srec;*.mot]|"
+    "*.bin;*.hex;*.ihx;*.s19;*.s28;*.s37;*.srec;*.mot|Binary files [*.bin]|*.bin|"
+    "Intel HEX files [*.hex;*.ihx]|*.hex;*.ihx|"
+    "S-record files [*.s19;*.s28;*.s37;*.srec;*.mot]|*.s19;*.s28;*.s37;*.srec;*.mot|"
+    "All files [*.*]|*.*";
+inline constexpr const char* kOpenImageTitle = "Open image file";
+inline constexpr const char* kSaveImageTitle = "Save image file";
+inline constexpr const char* kVerifyImageTitle = "Verify with image file";
+
 } // namespace kestrin::dump

@@ -1,6 +1,9 @@
 #include "dump/TDumpForm.h"
 
 #include "dump/ByteProgressDialog.h"
+#include "dump/ChipChoice.h"
+#include "dump/TransferScope.h"
+
 #include "dump/DumpInput.h"
 #include "dump/DumpTexts.h"
 #include "dump/ImageTransfer.h"
@@ -9,6 +12,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
@@ -24,26 +28,6 @@
 #include <iostream>
 
 namespace kestrin::dump {
-
-/// One transfer: the hourglass, and the grid held so that window messages served by the driver
-/// cannot start a second transfer inside this one. Both end however the transfer ends.
-class TDumpForm::TransferScope {
-  public:
-    explicit TransferScope(TDumpForm& form) : form_(form) {
-        form_.inTransfer_ = true;
-        form_.HexGrid1->SetHeld(true);
-    }
-    ~TransferScope() {
-        form_.inTransfer_ = false;
-        form_.HexGrid1->SetHeld(false);
-    }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-
-  private:
-    TDumpForm& form_;
-    platform::WaitCursor cursor_;
-};
 
 namespace {
 
@@ -151,6 +135,7 @@ void TDumpForm::BuildControls() {
     Load1 = File1->addAction(QStringLiteral("&Load ..."), this, [this] { Load1Click(); });
     Save1 = File1->addAction(QStringLiteral("&Save ..."), this, [this] { Save1Click(); });
     Exit1 = File1->addAction(QStringLiteral("&Exit"), this, [this] { Exit1Click(); });
+    BuildChipControls();
 
     move(238, 101);
     resize(513, 300);
@@ -162,12 +147,14 @@ void TDumpForm::FormCreate() {
     SizeEdit->setText(QString::fromLatin1(kDefaultSize));
     AdrEdit->setText(QString::fromLatin1(kDefaultAdr));
     SetTypeIndex(kDefaultType);
+    SetChipName(kNoChipText);
     try {
         SizeEdit->setText(
             QString::fromStdString(iniFile_->ReadString(kDumpSection, kSizeKey, kDefaultSize)));
         AdrEdit->setText(
             QString::fromStdString(iniFile_->ReadString(kDumpSection, kAdrKey, kDefaultAdr)));
         SetTypeIndex(iniFile_->ReadInteger(kDumpSection, kTypeKey, kDefaultType));
+        SetChipName(iniFile_->ReadString(kDumpSection, kChipKey, kNoChipText));
     } catch (const platform::SettingsFileError& e) {
         // The window is made at program start, where nothing else would catch this: it opens
         // with the defaults and says why.
@@ -179,6 +166,11 @@ void TDumpForm::FormDestroy() {
     iniFile_->WriteString(kDumpSection, kSizeKey, SizeEdit->text().toStdString());
     iniFile_->WriteString(kDumpSection, kAdrKey, AdrEdit->text().toStdString());
     iniFile_->WriteString(kDumpSection, kTypeKey, std::to_string(TypeIndex()));
+    // A file that never had a chip stays as it was; a choice once made is kept, "none" too.
+    const std::string chip = ChipBox->currentText().toStdString();
+    if (SelectedChip() != nullptr || iniFile_->ReadString(kDumpSection, kChipKey, "") != "") {
+        iniFile_->WriteString(kDumpSection, kChipKey, chip);
+    }
 }
 
 void TDumpForm::ShowWith(bus::TPI2C* i2c) {
@@ -298,6 +290,11 @@ void TDumpForm::Load1Click() {
     // Also while the main window's transfer waits on a held clock: the load would write inside
     // it, and a save would find the bus taken for every byte and store 0xFF.
     if (BusTaken() || inFileRun_) return;
+    if (const chips::ChipInfo* chip = SelectedChip()) {
+        const FileRunScope run(inFileRun_);
+        LoadToChip(*chip);
+        return;
+    }
     const auto file = services_.messages.GetOpenFileName(ImageDialog(kOpenTitle));
     if (!file) return;
     {
@@ -320,6 +317,11 @@ void TDumpForm::Load1Click() {
 
 void TDumpForm::Save1Click() {
     if (BusTaken() || inFileRun_) return;
+    if (const chips::ChipInfo* chip = SelectedChip()) {
+        const FileRunScope run(inFileRun_);
+        SaveFromChip(*chip);
+        return;
+    }
     // A text that is no number goes to the program's error handler, as any typed number does.
     const std::int32_t size = platform::StrToInt(SizeEdit->text().toStdString());
     if (size < 1 || size > kMaxDumpSize) {
@@ -339,6 +341,13 @@ void TDumpForm::Save1Click() {
             return b;
         },
         [&progress](std::int32_t done) { return progress.Step(done); });
+}
+
+void TDumpForm::Verify1Click() {
+    const chips::ChipInfo* chip = SelectedChip();
+    if (!chip || BusTaken() || inFileRun_) return;
+    const FileRunScope run(inFileRun_);
+    VerifyChip(*chip);
 }
 
 void TDumpForm::Exit1Click() {

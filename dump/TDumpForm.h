@@ -3,8 +3,10 @@
 // device when the grid paints it, every byte typed is written at once, a loaded image goes
 // straight into the device and a save reads the device. It keeps no copy of the contents.
 
+#include "chips/ChipCatalogue.h"
 #include "dump/EepromAccess.h"
 #include "dump/THexGrid.h"
+#include "eeprom/ImageBytes.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
@@ -15,9 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QAction;
 class QButtonGroup;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -66,7 +71,11 @@ class TDumpForm : public QMainWindow {
     void HexGrid1SetHexValue(THexGrid* sender, std::int32_t aAdr, std::uint8_t value);
     void Load1Click();
     void Save1Click();
+    /// With a chip chosen: compares the chip with an image file.
+    void Verify1Click();
     void Exit1Click();
+    /// "none" keeps the window byte by byte; a chip sets Bytes and the address type.
+    void ChipBoxChange();
 
     THexGrid* HexGrid1 = nullptr;
     QFrame* DumpPanel = nullptr;
@@ -80,6 +89,9 @@ class TDumpForm : public QMainWindow {
     QAction* Load1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* Exit1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ChipBox = nullptr;
+    QAction* Verify1 = nullptr;
 
   private:
     class TransferScope;
@@ -95,6 +107,16 @@ class TDumpForm : public QMainWindow {
     bool BusTaken() const;
     void BuildControls();
     void AfterBusWork();
+
+    // The programmer for a chosen chip (TDumpFormChip.cpp).
+    void BuildChipControls();
+    const chips::ChipInfo* SelectedChip() const;
+    void SetChipName(const std::string& name);
+    std::optional<std::uint8_t> ChipDeviceAdr(const chips::ChipInfo& chip);
+    std::optional<eeprom::ChipRange> OpenChipImage(const chips::ChipInfo& chip, const char* title);
+    void LoadToChip(const chips::ChipInfo& chip);
+    void SaveFromChip(const chips::ChipInfo& chip);
+    void VerifyChip(const chips::ChipInfo& chip);
 
     DumpFormServices services_;
     std::filesystem::path settingsFile_;

@@ -1,0 +1,232 @@
+// The dump window's programmer: with a chip chosen in the Chip box, File/Load writes an image
+// page by page and verifies it, File/Save reads the chip sequentially into an image file, and
+// File/Verify compares the chip with one. With "none" these are never reached.
+#include "dump/ChipChoice.h"
+#include "dump/DumpInput.h"
+#include "dump/DumpTexts.h"
+#include "dump/TDumpForm.h"
+#include "dump/TransferScope.h"
+#include "eeprom/ImageError.h"
+#include "eeprom/ImageFile.h"
+#include "eeprom/ImagePlacement.h"
+#include "eeprom/JobText.h"
+#include "eeprom/Programmer.h"
+#include "eeprom/SRecord.h"
+#include "eeprom/TransferRate.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+
+namespace kestrin::dump {
+
+namespace {
+
+/// A programming job's progress: bytes, bytes per second and time left, and Cancel, which
+/// stops the job after its current page or chunk. Application-modal, so nothing else can
+/// start a transfer while it runs.
+class JobProgress {
+  public:
+    JobProgress(QWidget* parent, const QString& verb, std::uint32_t total)
+        : dialog_(QString(), QObject::tr("Cancel"), 0, static_cast<int>(total), parent),
+          verb_(verb), rate_(total) {
+        dialog_.setWindowTitle(QString::fromLatin1(kDumpCaption).trimmed());
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumWidth(360);
+        Step(0);
+    }
+    bool Step(std::uint32_t done) {
+        dialog_.setLabelText(verb_ + QStringLiteral(" ") +
+                             QString::fromStdString(rate_.Text(done)));
+        dialog_.setValue(static_cast<int>(done));
+        return !dialog_.wasCanceled();
+    }
+    eeprom::ProgressFn Fn() {
+        return [this](std::uint32_t done) { return Step(done); };
+    }
+
+  private:
+    QProgressDialog dialog_;
+    QString verb_;
+    eeprom::TransferRate rate_;
+};
+
+/// A file's format by its extension; any other name is a raw image, as the window has always
+/// read and written.
+eeprom::ImageFormat FormatOf(const std::string& file) {
+    return eeprom::FormatFromExtension(file).value_or(eeprom::ImageFormat::Binary);
+}
+
+platform::FileDialogOptions ChipImageDialog(const char* title) {
+    platform::FileDialogOptions options;
+    options.filter = kChipImageFilter;
+    options.defaultExtension = kImageExtension;
+    options.title = title;
+    return options;
+}
+
+std::string Caption() {
+    return QString::fromLatin1(kDumpCaption).trimmed().toStdString();
+}
+
+} // namespace
+
+void TDumpForm::BuildChipControls() {
+    Label3 = new QLabel(QStringLiteral("Chip:"), DumpPanel);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(462, 21, 40, 20);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ChipBox = new QComboBox(DumpPanel);
+    ChipBox->setObjectName(QStringLiteral("ChipBox"));
+    ChipBox->setGeometry(504, 19, 84, 23);
+    for (const std::string& item : ChipBoxItems())
+        ChipBox->addItem(QString::fromStdString(item));
+    ChipBox->setToolTip(tr("With a chip, Load writes by pages and verifies, Save reads the whole "
+                           "chip, and Verify compares it with a file"));
+    DumpPanel->setMinimumWidth(594);
+    connect(ChipBox, &QComboBox::activated, this, [this] { ChipBoxChange(); });
+
+    Verify1 = new QAction(QStringLiteral("&Verify ..."), this);
+    Verify1->setEnabled(false); // only with a chip chosen
+    connect(Verify1, &QAction::triggered, this, [this] { Verify1Click(); });
+    File1->insertAction(Exit1, Verify1);
+}
+
+const chips::ChipInfo* TDumpForm::SelectedChip() const {
+    return ChipFromName(ChipBox->currentText().toStdString());
+}
+
+void TDumpForm::SetChipName(const std::string& name) {
+    const chips::ChipInfo* chip = ChipFromName(name);
+    ChipBox->setCurrentIndex(
+        chip ? ChipBox->findText(QString::fromLatin1(chip->name.data(), chip->name.size())) : 0);
+    Verify1->setEnabled(chip != nullptr);
+}
+
+void TDumpForm::ChipBoxChange() {
+    const chips::ChipInfo* chip = SelectedChip();
+    Verify1->setEnabled(chip != nullptr);
+    if (!chip) return; // "none" leaves Bytes and the type as they are
+    SizeEdit->setText(QString::number(DumpSizeFor(*chip)));
+    SetTypeIndex(static_cast<int>(AddressTypeFor(*chip)));
+}
+
+std::optional<std::uint8_t> TDumpForm::ChipDeviceAdr(const chips::ChipInfo& chip) {
+    const auto adr = ParseDeviceAdr(AdrEdit->text().toStdString());
+    if (!adr || *adr == kNoDevice || *adr < 0 || *adr > 0xFF || (*adr & 1) ||
+        (*adr & chip.BlockBits())) {
+        services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*adr);
+}
+
+std::optional<eeprom::ChipRange> TDumpForm::OpenChipImage(const chips::ChipInfo& chip,
+                                                          const char* title) {
+    const auto file = services_.messages.GetOpenFileName(ChipImageDialog(title));
+    if (!file) return std::nullopt;
+    try {
+        const eeprom::ImageFormat format = FormatOf(*file);
+        return eeprom::PlaceImage(eeprom::ReadImageFile(*file, format, chip.size), format, chip, {},
+                                  *file);
+    } catch (const eeprom::ImageError& e) {
+        services_.messages.ShowMessage(e.what(), kErrorCaption);
+    } catch (const eeprom::RangeError& e) {
+        services_.messages.ShowMessage(e.what(), kErrorCaption);
+    }
+    return std::nullopt;
+}
+
+void TDumpForm::LoadToChip(const chips::ChipInfo& chip) {
+    const auto range = OpenChipImage(chip, kOpenImageTitle);
+    if (!range) return;
+    const auto adr = ChipDeviceAdr(chip);
+    if (!adr || i2c_ == nullptr) return;
+    std::string text;
+    bool ok = false;
+    {
+        const TransferScope scope(*this);
+        eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
+        eeprom::JobReport write;
+        {
+            JobProgress progress(this, tr("Writing"), range->GivenCount());
+            write = programmer.Write(*range, progress.Fn());
+        }
+        eeprom::JobReport verify;
+        if (write.Completed()) {
+            JobProgress progress(this, tr("Verifying"), range->GivenCount());
+            verify = programmer.Verify(*range, progress.Fn());
+        }
+        text = eeprom::DescribeWriteAndVerify(chip, write, verify);
+        ok = write.Completed() && verify.Completed() && verify.differences == 0;
+    }
+    AfterBusWork(); // what was written stays written, whatever the result
+    services_.messages.ShowMessage(text, ok ? Caption() : kErrorCaption);
+    ReadDump();
+}
+
+void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
+    const auto adr = ChipDeviceAdr(chip);
+    if (!adr || i2c_ == nullptr) return;
+    const auto file = services_.messages.GetSaveFileName(ChipImageDialog(kSaveImageTitle));
+    if (!file) return;
+    const eeprom::ImageFormat format = FormatOf(*file);
+    if (eeprom::IsSRecord(format)) {
+        const std::string problem = eeprom::SRecordRangeProblem(0, chip.size, format);
+        if (!problem.empty()) {
+            services_.messages.ShowMessage(problem, kErrorCaption);
+            return;
+        }
+    }
+    std::vector<std::uint8_t> bytes(chip.size);
+    eeprom::JobReport read;
+    {
+        const TransferScope scope(*this);
+        eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
+        JobProgress progress(this, tr("Reading"), chip.size);
+        read = programmer.Read(0, bytes, progress.Fn());
+    }
+    if (!read.Completed()) {
+        // Half an image would pass for a whole one later: no file at all.
+        services_.messages.ShowMessage(
+            eeprom::DescribeJob(chip, read, "read") + ", no file written", kErrorCaption);
+        return;
+    }
+    try {
+        eeprom::WriteImageFile(*file, format, 0, bytes);
+    } catch (const eeprom::ImageError& e) {
+        services_.messages.ShowMessage(e.what(), kErrorCaption);
+        return;
+    }
+    services_.messages.ShowMessage(eeprom::DescribeJob(chip, read, "read") + " into " + *file,
+                                   Caption());
+}
+
+void TDumpForm::VerifyChip(const chips::ChipInfo& chip) {
+    const auto range = OpenChipImage(chip, kVerifyImageTitle);
+    if (!range) return;
+    const auto adr = ChipDeviceAdr(chip);
+    if (!adr || i2c_ == nullptr) return;
+    eeprom::JobReport verify;
+    {
+        const TransferScope scope(*this);
+        eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
+        JobProgress progress(this, tr("Verifying"), range->GivenCount());
+        verify = programmer.Verify(*range, progress.Fn());
+    }
+    if (!verify.Completed()) {
+        services_.messages.ShowMessage(eeprom::DescribeJob(chip, verify, "compared"),
+                                       kErrorCaption);
+        return;
+    }
+    services_.messages.ShowMessage(eeprom::DescribeDifferences(chip, verify),
+                                   verify.differences == 0 ? Caption() : kErrorCaption);
+}
+
+} // namespace kestrin::dump
