@@ -2,13 +2,13 @@
 
 #include "cli/Interrupt.h"
 #include "dump/DumpInput.h"
+#include "dump/TransferRate.h"
 #include "eeprom/ImageError.h"
 #include "eeprom/ImageFile.h"
 #include "eeprom/ImagePlacement.h"
 #include "eeprom/JobText.h"
 #include "eeprom/Programmer.h"
 #include "eeprom/SRecord.h"
-#include "eeprom/TransferRate.h"
 #include "platform/Conversion.h"
 
 #include <unistd.h>
@@ -100,16 +100,20 @@ eeprom::AddressSpan ChosenRange(const ChipJobOptions& options, const chips::Chip
     }
 }
 
-/// "\r1024/32768 bytes, 4.4 kB/s, 7 s left" on a terminal; nothing on a file or a pipe.
+/// "\r1024/32768 bytes, 4400 bytes/s, 0:07 left" on a terminal; nothing on a file or a pipe.
 class Progress {
   public:
-    Progress(std::ostream& err, std::uint32_t total)
-        : err_(err), rate_(total), shown_(::isatty(STDERR_FILENO) == 1) {}
+    Progress(CliSession& session, std::uint32_t total)
+        : err_(session.Err()), ticks_(session.Ticks()), rate_(total, ticks_.NowMs()),
+          shown_(::isatty(STDERR_FILENO) == 1) {}
     ~Progress() { Clear(); }
     /// False once Ctrl-C asks to stop: the job ends after the page or chunk just done.
     bool Step(std::uint32_t done) {
         if (shown_) {
-            err_ << '\r' << rate_.Text(done) << "\x1b[K" << std::flush;
+            rate_.Update(done, ticks_.NowMs());
+            const std::string rate = dump::RateText(rate_);
+            err_ << '\r' << done << '/' << rate_.Total() << " bytes"
+                 << (rate.empty() ? "" : ", " + rate) << "\x1b[K" << std::flush;
             dirty_ = true;
         }
         return !Interrupted();
@@ -125,7 +129,8 @@ class Progress {
 
   private:
     std::ostream& err_;
-    eeprom::TransferRate rate_;
+    platform::TickCounter& ticks_;
+    dump::TransferRate rate_;
     bool shown_;
     bool dirty_ = false;
 };
@@ -151,7 +156,7 @@ int WriteAndVerify(CliSession& session, const ChipJobOptions& options, const chi
     auto programmer = MakeProgrammer(session, chip, adr);
     eeprom::JobReport write;
     {
-        Progress progress(session.Err(), range.GivenCount());
+        Progress progress(session, range.GivenCount());
         write = programmer.Write(range, progress.Fn());
     }
     if (!write.Completed())
@@ -162,7 +167,7 @@ int WriteAndVerify(CliSession& session, const ChipJobOptions& options, const chi
     }
     eeprom::JobReport verify;
     {
-        Progress progress(session.Err(), range.GivenCount());
+        Progress progress(session, range.GivenCount());
         verify = programmer.Verify(range, progress.Fn());
     }
     const std::string text = eeprom::DescribeWriteAndVerify(chip, write, verify);
@@ -210,7 +215,7 @@ int ReadChip(CliSession& session, const ChipJobOptions& options, const std::stri
     auto programmer = MakeProgrammer(session, chip, adr);
     eeprom::JobReport read;
     {
-        Progress progress(session.Err(), span.length);
+        Progress progress(session, span.length);
         read = programmer.Read(span.start, bytes, progress.Fn());
     }
     const std::string text = eeprom::DescribeJob(chip, read, "read");
@@ -239,7 +244,7 @@ int VerifyChip(CliSession& session, const ChipJobOptions& options, const std::st
     auto programmer = MakeProgrammer(session, chip, adr);
     eeprom::JobReport verify;
     {
-        Progress progress(session.Err(), range.GivenCount());
+        Progress progress(session, range.GivenCount());
         verify = programmer.Verify(range, progress.Fn());
     }
     if (!verify.Completed()) {

@@ -1,6 +1,7 @@
 // The dump window's programmer: with a chip chosen in the Chip box, File/Load writes an image
 // page by page and verifies it, File/Save reads the chip sequentially into an image file, and
 // File/Verify compares the chip with one. With "none" these are never reached.
+#include "dump/ByteProgressDialog.h"
 #include "dump/ChipChoice.h"
 #include "dump/DumpInput.h"
 #include "dump/DumpTexts.h"
@@ -12,50 +13,23 @@
 #include "eeprom/JobText.h"
 #include "eeprom/Programmer.h"
 #include "eeprom/SRecord.h"
-#include "eeprom/TransferRate.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 
 namespace kestrin::dump {
 
 namespace {
 
-/// A programming job's progress: bytes, bytes per second and time left, and Cancel, which
-/// stops the job after its current page or chunk. Application-modal, so nothing else can
-/// start a transfer while it runs.
-class JobProgress {
-  public:
-    JobProgress(QWidget* parent, const QString& verb, std::uint32_t total)
-        : dialog_(QString(), QObject::tr("Cancel"), 0, static_cast<int>(total), parent),
-          verb_(verb), rate_(total) {
-        dialog_.setWindowTitle(QString::fromLatin1(kDumpCaption).trimmed());
-        dialog_.setWindowModality(Qt::ApplicationModal);
-        dialog_.setMinimumDuration(0);
-        dialog_.setAutoClose(false);
-        dialog_.setAutoReset(false);
-        dialog_.setMinimumWidth(360);
-        Step(0);
-    }
-    bool Step(std::uint32_t done) {
-        dialog_.setLabelText(verb_ + QStringLiteral(" ") +
-                             QString::fromStdString(rate_.Text(done)));
-        dialog_.setValue(static_cast<int>(done));
-        return !dialog_.wasCanceled();
-    }
-    eeprom::ProgressFn Fn() {
-        return [this](std::uint32_t done) { return Step(done); };
-    }
-
-  private:
-    QProgressDialog dialog_;
-    QString verb_;
-    eeprom::TransferRate rate_;
-};
+/// The progress dialog stepped by a programming job, which stops after its current page or
+/// chunk once Cancel was pressed.
+eeprom::ProgressFn Steps(ByteProgressDialog& progress) {
+    return
+        [&progress](std::uint32_t done) { return progress.Step(static_cast<std::int32_t>(done)); };
+}
 
 /// A file's format by its extension; any other name is a raw image, as the window has always
 /// read and written.
@@ -155,13 +129,17 @@ void TDumpForm::LoadToChip(const chips::ChipInfo& chip) {
         eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
         eeprom::JobReport write;
         {
-            JobProgress progress(this, tr("Writing"), range->GivenCount());
-            write = programmer.Write(*range, progress.Fn());
+            ByteProgressDialog progress(this, tr("Writing"),
+                                        static_cast<std::int32_t>(range->GivenCount()),
+                                        services_.ticks);
+            write = programmer.Write(*range, Steps(progress));
         }
         eeprom::JobReport verify;
         if (write.Completed()) {
-            JobProgress progress(this, tr("Verifying"), range->GivenCount());
-            verify = programmer.Verify(*range, progress.Fn());
+            ByteProgressDialog progress(this, tr("Verifying"),
+                                        static_cast<std::int32_t>(range->GivenCount()),
+                                        services_.ticks);
+            verify = programmer.Verify(*range, Steps(progress));
         }
         text = eeprom::DescribeWriteAndVerify(chip, write, verify);
         ok = write.Completed() && verify.Completed() && verify.differences == 0;
@@ -189,8 +167,9 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
     {
         const TransferScope scope(*this);
         eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
-        JobProgress progress(this, tr("Reading"), chip.size);
-        read = programmer.Read(0, bytes, progress.Fn());
+        ByteProgressDialog progress(this, tr("Reading"), static_cast<std::int32_t>(chip.size),
+                                    services_.ticks);
+        read = programmer.Read(0, bytes, Steps(progress));
     }
     if (!read.Completed()) {
         // Half an image would pass for a whole one later: no file at all.
@@ -217,8 +196,9 @@ void TDumpForm::VerifyChip(const chips::ChipInfo& chip) {
     {
         const TransferScope scope(*this);
         eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
-        JobProgress progress(this, tr("Verifying"), range->GivenCount());
-        verify = programmer.Verify(*range, progress.Fn());
+        ByteProgressDialog progress(
+            this, tr("Verifying"), static_cast<std::int32_t>(range->GivenCount()), services_.ticks);
+        verify = programmer.Verify(*range, Steps(progress));
     }
     if (!verify.Completed()) {
         services_.messages.ShowMessage(eeprom::DescribeJob(chip, verify, "compared"),
