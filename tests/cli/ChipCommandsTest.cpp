@@ -152,8 +152,8 @@ TEST_F(ChipCommands, ABadImageIsRefusedBeforeTheChipIsTouched) {
     r = Cli({"write", "--chip", "24C02", Write("big.bin", Pattern(300))});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(Said(r), "Error: \"" + Path("big.bin") +
-                         "\" holds 300 bytes, more than the 256 bytes from 0000 to the end of "
-                         "the 24C02\n");
+                           "\" holds 300 bytes, more than the 256 bytes from 0000 to the end of "
+                           "the 24C02\n");
     r = Cli({"erase", "--chip", "24C02", "--start", "0xF0", "--size", "17"});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(Slurp(Path("a0.bin")), std::string(256, '\x11'));

@@ -120,8 +120,9 @@ TEST_F(DumpChip, ARawImageLargerThanTheChipIsRefusedWithBothSizes) {
     Choose("24C02");
     const std::string big = Answer("big.bin", std::string(300, 'x'));
     form->Load1Click();
-    EXPECT_EQ(LastMessage(), "\"" + big + "\" holds 300 bytes, more than the 256 bytes from 0000 "
-                                          "to the end of the 24C02");
+    EXPECT_EQ(LastMessage(), "\"" + big +
+                                 "\" holds 300 bytes, more than the 256 bytes from 0000 "
+                                 "to the end of the 24C02");
     EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0], 0xFF);
 }
 
