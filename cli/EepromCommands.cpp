@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <ostream>
 #include <vector>
 
@@ -164,7 +166,15 @@ int LoadEeprom(CliSession& session, const EepromOptions& options, const std::str
     } catch (const NoAnswer& stop) {
         return NoAnswerOutcome(session, stop, ": wrote " + std::to_string(written) + " bytes");
     }
-    session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes\n";
+    session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes";
+    // The load keeps its limit, but a file cut short by it is no longer cut without a word.
+    std::error_code error;
+    const auto fileSize = std::filesystem::file_size(file, error);
+    if (!error && !Interrupted() && fileSize > static_cast<std::uintmax_t>(target.size)) {
+        session.Err() << " (the first " << target.size << " of the " << fileSize
+                      << " bytes in the file, as --size says)";
+    }
+    session.Err() << '\n';
     if (Interrupted()) return kExitInterrupted;
     return BusOutcome(session);
 }

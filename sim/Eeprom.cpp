@@ -18,7 +18,8 @@ void Eeprom::Load(std::span<const std::uint8_t> image) {
 }
 
 std::string Eeprom::Describe() const {
-    return std::string(model_.name) + " at " + platform::IntToHex(adr_, 2);
+    return std::string(model_.name) + " at " + platform::IntToHex(adr_, 2) +
+           (writeProtected_ ? " (WP)" : "");
 }
 
 bool Eeprom::Occupies(std::uint8_t adr) const {

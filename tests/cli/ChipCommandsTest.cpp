@@ -163,6 +163,14 @@ TEST_F(ChipCommands, ABadImageIsRefusedBeforeTheChipIsTouched) {
     EXPECT_EQ(Slurp(Path("a0.bin")), Pattern(256));
 }
 
+TEST_F(ChipCommands, LoadSaysWhenItsSizeCutTheFile) {
+    const auto r = Cli({"load", "--size", "16", Write("in.bin", Pattern(20))});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Said(r),
+              "wrote 16 bytes (the first 16 of the 20 bytes in the file, as --size says)\n");
+    EXPECT_EQ(Slurp(Path("a0.bin")), Pattern(16) + std::string(240, '\xFF'));
+}
+
 TEST_F(ChipCommands, GapsStayUnlessAFillIsAskedFor) {
     ASSERT_EQ(Cli({"erase", "--chip", "24C02", "--value", "11"}).code, 0);
     // 41 at 0000 and 42 at 0002, nothing at 0001.

@@ -253,6 +253,7 @@ TEST_F(SimBus, AWriteProtectedEepromAcknowledgesButStoresNothing) {
     EXPECT_EQ(bench->EepromAt(0xA0)->Memory()[0x10], 0xFF);
     EXPECT_FALSE(bench->EepromAt(0xA0)->Dirty());
     EXPECT_TRUE(master->Probe(0xA0)); // no write cycle started
+    EXPECT_EQ(bench->EepromAt(0xA0)->Describe(), "24C02 at A0 (WP)");
 }
 
 TEST_F(SimBus, Pcf8574ReadsLatchAndPinsAndWritesTheLatch) {
