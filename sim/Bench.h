@@ -108,6 +108,11 @@ class Bench final : public platform::PortIo {
     std::string TimingReport() const { return timing_.Report(); }
     void ResetTiming() { timing_.Reset(); }
 
+    /// Another watcher of the lines (not owned): it sees every change after the devices.
+    /// Detach it before it goes.
+    void AttachObserver(LineListener& observer) { bus_.AttachObserver(observer); }
+    void DetachObserver(LineListener& observer) { bus_.DetachObserver(observer); }
+
     /// Starts a fresh transcript of the bus (ending a running one) and returns it.
     BusTranscript& StartTranscript(bool keepRawLog = false);
     /// The running transcript, or nullptr.

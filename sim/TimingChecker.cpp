@@ -4,67 +4,19 @@
 
 namespace kestrin::sim {
 
-const std::array<TimingLimit, kTimingParameterCount>& StandardModeLimits() {
-    static constexpr std::array<TimingLimit, kTimingParameterCount> kLimits{{
-        {TimingParameter::tLOW, "tLOW", 4700},
-        {TimingParameter::tHIGH, "tHIGH", 4000},
-        {TimingParameter::tSU_STA, "tSU;STA", 4700},
-        {TimingParameter::tHD_STA, "tHD;STA", 4000},
-        {TimingParameter::tSU_STO, "tSU;STO", 4000},
-        {TimingParameter::tBUF, "tBUF", 4700},
-        {TimingParameter::tSU_DAT, "tSU;DAT", 250},
-    }};
-    return kLimits;
-}
-
-void TimingChecker::Check(TimingParameter parameter, std::int64_t intervalNs) {
-    const auto index = static_cast<std::size_t>(parameter);
-    if (intervalNs >= StandardModeLimits()[index].minimumNs) return;
-    Tally& tally = tallies_[index];
-    if (tally.count == 0 || intervalNs < tally.shortestNs) tally.shortestNs = intervalNs;
+void TimingChecker::Check(const platform::TimingInterval& interval) {
+    if (!interval.TooShort()) return;
+    Tally& tally = tallies_[static_cast<std::size_t>(interval.parameter)];
+    const std::int64_t ns = interval.DurationNs();
+    if (tally.count == 0 || ns < tally.shortestNs) tally.shortestNs = ns;
     ++tally.count;
 }
 
-void TimingChecker::OnLineChange(const LineChange& c) {
-    const std::int64_t t = c.timeNs;
-    if (c.IsStart()) {
-        if (!busy_) {
-            ++transactions_;
-            if (sawStop_) Check(TimingParameter::tBUF, t - stopNs_);
-        }
-        if (sawSclRise_) Check(TimingParameter::tSU_STA, t - sclRiseNs_);
-        busy_ = true;
-        startInThisHigh_ = true;
-        startNs_ = t;
-    } else if (c.IsStop()) {
-        if (busy_ && sawSclRise_) Check(TimingParameter::tSU_STO, t - sclRiseNs_);
-        busy_ = false;
-        sawStop_ = true;
-        stopNs_ = t;
-    } else if (c.sdaChanged) {
-        sdaMovedWhileLow_ = true;
-        sdaChangeNs_ = t;
-    } else if (c.IsClockRise()) {
-        if (busy_) {
-            if (sawSclFall_) Check(TimingParameter::tLOW, t - sclFallNs_);
-            if (sdaMovedWhileLow_) Check(TimingParameter::tSU_DAT, t - sdaChangeNs_);
-        }
-        sawSclRise_ = true;
-        sclRiseNs_ = t;
-        startInThisHigh_ = false;
-    } else if (c.IsClockFall()) {
-        if (busy_) {
-            if (startInThisHigh_) {
-                Check(TimingParameter::tHD_STA, t - startNs_);
-            } else if (sawSclRise_) {
-                Check(TimingParameter::tHIGH, t - sclRiseNs_);
-            }
-        }
-        sawSclFall_ = true;
-        sclFallNs_ = t;
-        sdaMovedWhileLow_ = false;
-        startInThisHigh_ = false;
-    }
+void TimingChecker::OnLineChange(const LineChange& change) {
+    const platform::TimingMeter::Closed closed = meter_.OnLineChange(change);
+    if (closed.newTransaction) ++transactions_;
+    for (int i = 0; i < closed.count; ++i)
+        Check(closed.intervals[static_cast<std::size_t>(i)]);
 }
 
 int TimingChecker::TotalViolations() const {

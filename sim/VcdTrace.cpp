@@ -8,84 +8,81 @@ namespace kestrin::sim {
 
 namespace {
 
-constexpr char kSdaId = '!';
-constexpr char kSclId = '"';
-constexpr char kChargePumpId = '#';
 constexpr std::size_t kFlushSize = 1 << 16;
 
 } // namespace
 
 VcdTrace::VcdTrace(const std::filesystem::path& path, std::int64_t startNs, bool sda, bool scl,
                    bool chargePump)
-    : path_(path), startNs_(startNs) {
-    file_ = std::fopen(path.c_str(), "wb");
+    : path_(path), pending_{sda, scl, chargePump, VcdText::kBenchComment} {
+    Open();
+    BeginAt(startNs);
+}
+
+VcdTrace::VcdTrace(const std::filesystem::path& path, const AtFirstEdge& start)
+    : path_(path), pending_(start) {
+    Open();
+}
+
+void VcdTrace::Open() {
+    file_ = std::fopen(path_.c_str(), "wb");
     if (file_ == nullptr) {
-        throw TraceError("Cannot write the trace file " + path.string() + ": " +
+        throw TraceError("Cannot write the trace file " + path_.string() + ": " +
                          std::strerror(errno));
     }
-    buffer_.reserve(kFlushSize + 256);
-    buffer_ += "$comment Kestrin simulated bench: SDA and SCL bus levels, charge-pump bit $end\n"
-               "$timescale 1 ns $end\n"
-               "$var wire 1 ! sda $end\n"
-               "$var wire 1 \" scl $end\n"
-               "$var wire 1 # cp $end\n"
-               "$enddefinitions $end\n"
-               "#0\n";
-    Value(sda, kSdaId);
-    Value(scl, kSclId);
-    Value(chargePump, kChargePumpId);
+    text_.Text().reserve(kFlushSize + 256);
+}
+
+void VcdTrace::BeginAt(std::int64_t startNs) {
+    startNs_ = startNs;
+    text_.Header(pending_.comment, pending_.sda, pending_.scl, pending_.chargePump);
 }
 
 VcdTrace::~VcdTrace() {
     try {
-        Close(startNs_ + lastNs_);
+        Close(startNs_.value_or(0) + text_.LastNs());
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
     }
 }
 
-void VcdTrace::Stamp(std::int64_t nowNs) {
-    std::int64_t rel = nowNs - startNs_;
-    if (rel < lastNs_) rel = lastNs_; // never step back, whatever the clock did
-    if (rel != lastNs_) {
-        buffer_ += '#';
-        buffer_ += std::to_string(rel);
-        buffer_ += '\n';
-        lastNs_ = rel;
-    }
-}
-
-void VcdTrace::Value(bool level, char id) {
-    buffer_ += level ? '1' : '0';
-    buffer_ += id;
-    buffer_ += '\n';
-    if (buffer_.size() >= kFlushSize && !failed_) {
+void VcdTrace::WriteIfFull() {
+    std::string& buffer = text_.Text();
+    if (buffer.size() >= kFlushSize && !failed_) {
         // No exception from here: this runs inside a port write; Flush or Close reports it.
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-        buffer_.clear();
+        if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size()) failed_ = true;
+        buffer.clear();
     }
 }
 
 void VcdTrace::OnLineChange(const LineChange& change) {
     if (file_ == nullptr) return;
-    Stamp(change.timeNs);
-    if (change.sdaChanged) Value(change.sda, kSdaId);
-    if (change.sclChanged) Value(change.scl, kSclId);
+    if (!startNs_) BeginAt(change.timeNs - kLeadNs);
+    text_.Stamp(change.timeNs - *startNs_);
+    if (change.sdaChanged) text_.Value(change.sda, VcdText::kSdaId);
+    if (change.sclChanged) text_.Value(change.scl, VcdText::kSclId);
+    WriteIfFull();
 }
 
 void VcdTrace::OnChargePump(bool level, std::int64_t nowNs) {
     if (file_ == nullptr) return;
-    Stamp(nowNs);
-    Value(level, kChargePumpId);
+    if (!startNs_) {
+        pending_.chargePump = level;
+        return;
+    }
+    text_.Stamp(nowNs - *startNs_);
+    text_.Value(level, VcdText::kChargePumpId);
+    WriteIfFull();
 }
 
 void VcdTrace::Flush() {
     if (file_ == nullptr) return;
-    if (!failed_ && (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() ||
+    std::string& buffer = text_.Text();
+    if (!failed_ && (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() ||
                      std::fflush(file_) != 0)) {
         failed_ = true;
     }
-    buffer_.clear();
+    buffer.clear();
     if (failed_) {
         throw TraceError("Cannot write the trace file " + path_.string() + ": " +
                          std::strerror(errno));
@@ -94,12 +91,9 @@ void VcdTrace::Flush() {
 
 void VcdTrace::Close(std::int64_t endNs) {
     if (file_ == nullptr) return;
-    const std::int64_t endRel = endNs - startNs_;
-    const std::int64_t last = endRel > lastNs_ ? endRel : lastNs_ + 1;
-    buffer_ += '#';
-    buffer_ += std::to_string(last);
-    buffer_ += '\n';
-    lastNs_ = last;
+    // A trace that never saw an edge still gets its header and the levels it started with.
+    if (!startNs_) BeginAt(endNs - kLeadNs);
+    text_.End(endNs - *startNs_);
     std::FILE* file = file_;
     bool ok = true;
     try {

@@ -2,12 +2,15 @@
 // A value change dump of SDA, SCL and the charge-pump bit that waveform viewers open.
 
 #include "sim/LineListener.h"
+#include "sim/VcdText.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kestrin::sim {
 
@@ -17,17 +20,30 @@ class TraceError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Writes, in this form:
-///   $timescale 1 ns $end, three 1-bit wires sda ('!'), scl ('"') and cp ('#') outside any
-///   scope, every value at #0 (the moment the trace starts), then each change at its time in
-///   ns since then, and on Close one last timestamp after the final change.
-/// SDA and SCL are the bus levels (after the adapter's inversions); cp is the register bit.
-/// Text is buffered and written in large pieces; Flush() and Close() push it out.
+/// Writes the form of VcdText into a file as the changes come. SDA and SCL are the bus levels
+/// (after the adapter's inversions); cp is the register bit. Text is buffered and written in
+/// large pieces; Flush() and Close() push it out.
 class VcdTrace final : public LineListener {
   public:
-    /// Opens (truncates) the file and writes the header and the values at #0.
+    /// How long the lines stand idle in a trace that starts at its first edge, before that
+    /// edge, so a viewer shows the levels the edge left.
+    static constexpr std::int64_t kLeadNs = 10000;
+
+    /// Opens (truncates) the file and writes the header and the values at #0, the moment
+    /// `startNs`.
     VcdTrace(const std::filesystem::path& path, std::int64_t startNs, bool sda, bool scl,
              bool chargePump);
+    /// Opens (truncates) the file; #0 is set kLeadNs before the first change of SDA or SCL,
+    /// and the values there are the ones before that change (a charge-pump bit that moved
+    /// earlier counts with its last level). Used where setting up comes long before the bus's
+    /// first edge, such as a calibration.
+    struct AtFirstEdge {
+        bool sda = true;
+        bool scl = true;
+        bool chargePump = false;
+        std::string_view comment = VcdText::kBenchComment;
+    };
+    VcdTrace(const std::filesystem::path& path, const AtFirstEdge& start);
     /// Closes without throwing; a failure is reported on stderr.
     ~VcdTrace() override;
 
@@ -46,14 +62,15 @@ class VcdTrace final : public LineListener {
     const std::filesystem::path& Path() const { return path_; }
 
   private:
-    void Stamp(std::int64_t nowNs);
-    void Value(bool level, char id);
+    void Open();
+    void BeginAt(std::int64_t startNs);
+    void WriteIfFull();
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
-    std::string buffer_;
-    std::int64_t startNs_;
-    std::int64_t lastNs_ = 0; // relative time of the last timestamp written
+    VcdText text_;
+    std::optional<std::int64_t> startNs_; // none until the first edge in AtFirstEdge mode
+    AtFirstEdge pending_;                 // the levels for #0 until then
     bool failed_ = false;
 };
 
