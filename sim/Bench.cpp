@@ -267,10 +267,15 @@ void Bench::Flush() {
     if (failure) std::rethrow_exception(failure);
 }
 
-void Bench::StartTrace(const std::filesystem::path& path) {
+void Bench::StartTrace(const std::filesystem::path& path, TraceStart start) {
     StopTrace();
-    trace_ = std::make_unique<VcdTrace>(path, clock_->NowNs(), bus_.Sda(), bus_.Scl(),
-                                        outputs_.chargePump);
+    if (start == TraceStart::AtFirstEdge) {
+        trace_ = std::make_unique<VcdTrace>(
+            path, VcdTrace::AtFirstEdge{bus_.Sda(), bus_.Scl(), outputs_.chargePump});
+    } else {
+        trace_ = std::make_unique<VcdTrace>(path, clock_->NowNs(), bus_.Sda(), bus_.Scl(),
+                                            outputs_.chargePump);
+    }
     bus_.AttachObserver(*trace_);
 }
 

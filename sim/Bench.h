@@ -97,8 +97,11 @@ class Bench final : public platform::PortIo {
     /// pushes out the buffered trace. Throws BenchFileError or TraceError naming the file.
     void Flush();
 
+    /// Where a trace's #0 lies: now, or just before the first edge of SDA or SCL (so that a
+    /// calibration or other setting up before it does not open the trace with idle time).
+    enum class TraceStart { Now, AtFirstEdge };
     /// Starts a VCD trace into `path` (ending a running one); throws TraceError.
-    void StartTrace(const std::filesystem::path& path);
+    void StartTrace(const std::filesystem::path& path, TraceStart start = TraceStart::Now);
     /// Ends the trace with its last timestamp; throws TraceError on a write failure.
     void StopTrace();
     bool Tracing() const { return trace_ != nullptr; }

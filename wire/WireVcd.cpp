@@ -28,8 +28,10 @@ std::string VcdOf(const WireRecording& recording) {
         if (c.sdaChanged) text.Value(c.sda, VcdText::kSdaId);
         if (c.sclChanged) text.Value(c.scl, VcdText::kSclId);
     }
-    pumpUntil(recording.LastNs() + 1);
-    text.End(recording.LastNs() + sim::VcdTrace::kLeadNs - zero);
+    // The trace goes on for the lead after the last change, with the pump's moves inside it.
+    const std::int64_t end = recording.LastNs() + sim::VcdTrace::kLeadNs;
+    pumpUntil(end);
+    text.End(end - zero);
     return std::move(text.Text());
 }
 

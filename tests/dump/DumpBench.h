@@ -11,17 +11,6 @@
 
 namespace kestrin::testing {
 
-class SteppingBenchClock final : public sim::BenchClock {
-  public:
-    explicit SteppingBenchClock(std::int64_t stepNs) : step_(stepNs) {}
-    std::int64_t NowNs() override { return now_ += step_; }
-    std::int64_t Now() const { return now_; }
-
-  private:
-    std::int64_t step_;
-    std::int64_t now_ = 0;
-};
-
 struct DumpBench : BenchRig<SteppingBenchClock> {
     explicit DumpBench(sim::BenchConfig config = sim::DefaultBenchConfig(),
                        std::int64_t stepNs = 10'000)

@@ -193,6 +193,23 @@ TEST_F(SimTrace, BusLevelsAfterTheAdapterAndTheChargePumpBit) {
     EXPECT_FALSE(bench.Tracing());
 }
 
+TEST_F(SimTrace, ATraceFromTheFirstEdgeLeavesOutTheTimeBeforeIt) {
+    ManualBenchClock clock(7000);
+    BenchConfig config = BareBench(platform::kMirTronicMap);
+    Bench bench(config, &clock);
+    bench.StartTrace(Path(), Bench::TraceStart::AtFirstEdge);
+    clock.AdvanceMs(1000);                                                   // a calibration
+    bench.Write(0x378, static_cast<std::uint8_t>(bench.Read(0x378) | 0x01)); // charge pump
+    clock.Advance(500);
+    bench.Write(0x378, static_cast<std::uint8_t>(bench.Read(0x378) & ~0x80)); // SCL low
+    clock.Advance(300);
+    bench.StopTrace();
+    // #0 lies the lead before the first edge; the pump's earlier move is its level there.
+    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1!\n1\"\n1#\n"
+                                             "#10000\n0\"\n"
+                                             "#10300\n");
+}
+
 TEST_F(SimTrace, AFileThatCannotBeWrittenIsAClearError) {
     ManualBenchClock clock;
     Bench bench(BareBench(), &clock);

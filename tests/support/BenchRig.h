@@ -15,6 +15,19 @@
 
 namespace kestrin::testing {
 
+/// Bench time that moves on by a fixed step at every reading of the clock, so write cycles
+/// end and timeouts run out without real waiting, and the same runs always see the same times.
+class SteppingBenchClock final : public sim::BenchClock {
+  public:
+    explicit SteppingBenchClock(std::int64_t stepNs) : step_(stepNs) {}
+    std::int64_t NowNs() override { return now_ += step_; }
+    std::int64_t Now() const { return now_; }
+
+  private:
+    std::int64_t step_;
+    std::int64_t now_ = 0;
+};
+
 /// Every bus check pulls SDA briefly while SCL is high (the Philips adapter's inverted data
 /// bit at the check's FF): devices see an empty transaction before each transfer.
 inline const std::string kCheck = "S P ";
