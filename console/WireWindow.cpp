@@ -1,0 +1,163 @@
+#include "console/WireWindow.h"
+
+#include "console/WireCanvas.h"
+#include "platform/MessageService.h"
+#include "wire/WireVcd.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+
+namespace kestrin::console {
+
+namespace {
+
+/// Scroll bar units: the recording's time in steps fine enough for any zoom, coarse enough
+/// for an int.
+constexpr std::int64_t kScrollUnitNs = 10;
+
+} // namespace
+
+WireWindow::WireWindow(platform::MessageService& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window), messages_(messages) {
+    setWindowTitle(QString::fromLatin1(kWireWindowTitle));
+
+    summary_ = new QLabel(this);
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
+    canvas_ = new WireCanvas(this);
+    scroll_ = new QScrollBar(Qt::Horizontal, this);
+
+    auto* zoomIn = new QPushButton(tr("Zoom &in"), this);
+    auto* zoomOut = new QPushButton(tr("Zoom &out"), this);
+    auto* all = new QPushButton(tr("&All"), this);
+    save_ = new QPushButton(tr("&Save trace ..."), this);
+    auto* close = new QPushButton(tr("&Close"), this);
+    for (QPushButton* b : {zoomIn, zoomOut, all, save_, close})
+        b->setAutoDefault(false);
+    zoomIn->setToolTip(tr("Zoom in (+, or the mouse wheel)"));
+    zoomOut->setToolTip(tr("Zoom out (-, or the mouse wheel)"));
+    all->setToolTip(tr("Show the whole run (Home)"));
+    save_->setToolTip(tr("Save the shown run as a VCD trace"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(zoomIn);
+    buttons->addWidget(zoomOut);
+    buttons->addWidget(all);
+    buttons->addStretch(1);
+    buttons->addWidget(save_);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addWidget(canvas_, 1);
+    layout->addWidget(scroll_);
+    layout->addLayout(buttons);
+
+    connect(zoomIn, &QPushButton::clicked, canvas_, &WireCanvas::ZoomIn);
+    connect(zoomOut, &QPushButton::clicked, canvas_, &WireCanvas::ZoomOut);
+    connect(all, &QPushButton::clicked, canvas_, &WireCanvas::ShowAll);
+    connect(save_, &QPushButton::clicked, this, &WireWindow::SaveTraceClick);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(canvas_, &WireCanvas::rangeChanged, this, &WireWindow::UpdateScrollBar);
+    connect(scroll_, &QScrollBar::valueChanged, this, &WireWindow::ScrollBarMoved);
+
+    Apply(wire::WireRecording{});
+    resize(960, sizeHint().height());
+    canvas_->setFocus();
+}
+
+WireWindow::~WireWindow() = default;
+
+void WireWindow::ShowRecording(wire::WireRecording recording) {
+    if (isVisible()) {
+        pending_.reset();
+        Apply(std::move(recording));
+    } else {
+        // Decoded only when someone looks: a Repeat run would otherwise decode every pass.
+        pending_ = std::move(recording);
+    }
+}
+
+void WireWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (pending_) {
+        wire::WireRecording recording = std::move(*pending_);
+        pending_.reset();
+        Apply(std::move(recording));
+    }
+}
+
+void WireWindow::Apply(wire::WireRecording recording) {
+    canvas_->SetRecording(std::move(recording));
+    save_->setEnabled(!canvas_->Model().Recording().Empty());
+    UpdateSummary();
+}
+
+void WireWindow::UpdateSummary() {
+    const wire::WireViewModel& model = canvas_->Model();
+    const wire::WireRecording& r = model.Recording();
+    if (r.Empty()) {
+        summary_->setText(tr("No run yet."));
+        summary_->setStyleSheet({});
+        return;
+    }
+    const wire::WireDecoding& d = model.Decoding();
+    std::string text = r.title.empty() ? std::string("Last run") : "\"" + r.title + "\"";
+    text += r.origin == wire::WireOrigin::Bench ? " on the bench's bus"
+                                                : " as the driver drove and read the port";
+    text += ": " + wire::FormatDuration(r.LastNs() - r.FirstNs());
+    if (d.sclHz) text += ", SCL " + wire::FormatRate(*d.sclHz);
+    const auto violations = d.Violations();
+    if (violations.empty()) {
+        text += ", standard-mode timing met";
+    } else {
+        text += ", " + std::to_string(violations.size()) + " timing violation" +
+                (violations.size() == 1 ? "" : "s") + " (red; hover for the values)";
+    }
+    if (r.dropped > 0) text += "; the first " + std::to_string(r.dropped) + " changes are not kept";
+    summary_->setText(QString::fromStdString(text));
+    summary_->setStyleSheet(violations.empty() ? QString() : QStringLiteral("color: #b01010;"));
+}
+
+void WireWindow::UpdateScrollBar() {
+    const wire::WireViewModel& model = canvas_->Model();
+    const std::int64_t full = model.FullEndNs() - model.FullBeginNs();
+    const std::int64_t shown = model.EndNs() - model.BeginNs();
+    updatingScroll_ = true;
+    scroll_->setRange(0,
+                      static_cast<int>(std::max<std::int64_t>(0, (full - shown) / kScrollUnitNs)));
+    scroll_->setPageStep(static_cast<int>(std::max<std::int64_t>(1, shown / kScrollUnitNs)));
+    scroll_->setSingleStep(std::max(1, scroll_->pageStep() / 8));
+    scroll_->setValue(static_cast<int>((model.BeginNs() - model.FullBeginNs()) / kScrollUnitNs));
+    scroll_->setEnabled(full > shown);
+    updatingScroll_ = false;
+}
+
+void WireWindow::ScrollBarMoved(int value) {
+    if (updatingScroll_) return;
+    wire::WireViewModel& model = canvas_->Model();
+    const std::int64_t span = model.EndNs() - model.BeginNs();
+    const std::int64_t begin =
+        model.FullBeginNs() + static_cast<std::int64_t>(value) * kScrollUnitNs;
+    model.SetRange(begin, begin + span);
+    canvas_->update();
+}
+
+void WireWindow::SaveTraceClick() {
+    const wire::WireRecording& recording = canvas_->Model().Recording();
+    if (recording.Empty()) return;
+    platform::FileDialogOptions options{kTraceFileFilter, kTraceFileExtension, ""};
+    options.title = "Save trace";
+    const auto chosen = messages_.GetSaveFileName(options);
+    if (!chosen) return;
+    if (const auto failure = wire::SaveVcd(*chosen, recording))
+        messages_.ShowMessage(*failure, "Error");
+}
+
+} // namespace kestrin::console
