@@ -260,40 +260,43 @@ void WireCanvas::PaintEvents(QPainter& p, const Rows& rows) const {
     const int top = rows.eventsTop;
     const int h = rows.eventsHeight;
     p.setRenderHint(QPainter::Antialiasing, true);
-    for (const auto& placed : model_.VisibleEvents()) {
+    const auto events = model_.VisibleEvents();
+    for (const auto& placed : events) {
         const wire::WireEvent& e = placed.event;
-        const QString label = QString::fromStdString(e.Label());
-        if (IsPoint(e.kind)) {
-            // A condition: a line down through both traces and its name in a small tag.
-            p.setPen(QPen(Fill(e.kind), 1, Qt::DashLine));
-            p.drawLine(QPointF(placed.x0, top + h),
-                       QPointF(placed.x0, rows.sclTop + rows.traceHeight));
-            const int w = fm.horizontalAdvance(label) + 8;
-            const QRectF tag(placed.x0 - w / 2.0, top, w, h);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Fill(e.kind));
-            p.drawRoundedRect(tag, 4, 4);
-            p.setPen(Qt::white);
-            p.drawText(tag, Qt::AlignCenter, label);
-            continue;
-        }
+        if (IsPoint(e.kind)) continue;
         const QRectF box(placed.x0, top, std::max(1.0, placed.x1 - placed.x0), h);
         p.setPen(QPen(Fill(e.kind).darker(140), 1));
         p.setBrush(Fill(e.kind));
         p.drawRoundedRect(box, 3, 3);
         p.setPen(palette().color(QPalette::Text));
-        QString shown = label;
-        if (fm.horizontalAdvance(shown) > box.width() - 4) {
+        QString shown = QString::fromStdString(e.Label());
+        if (fm.horizontalAdvance(shown) > box.width() - 6) {
             // An acknowledge is narrow: its short form fits where the long one does not.
             if (e.kind == WireEventKind::Ack) shown = QStringLiteral("A");
             if (e.kind == WireEventKind::Nack) shown = QStringLiteral("N");
         }
         if (fm.horizontalAdvance(shown) <= box.width() - 2) p.drawText(box, Qt::AlignCenter, shown);
     }
+    // The conditions go on top: a line down through both traces and the name in a tag.
+    for (const auto& placed : events) {
+        const wire::WireEvent& e = placed.event;
+        if (!IsPoint(e.kind)) continue;
+        const QString label = QString::fromStdString(e.Label());
+        p.setPen(QPen(Fill(e.kind), 1, Qt::DashLine));
+        p.drawLine(QPointF(placed.x0, top + h), QPointF(placed.x0, rows.sclTop + rows.traceHeight));
+        const int w = fm.horizontalAdvance(label) + 8;
+        const QRectF tag(placed.x0 - w / 2.0, top, w, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Fill(e.kind));
+        p.drawRoundedRect(tag, 4, 4);
+        p.setPen(Qt::white);
+        p.drawText(tag, Qt::AlignCenter, label);
+    }
 }
 
 void WireCanvas::PaintViolations(QPainter& p, const Rows& rows) const {
     const QFontMetrics fm = fontMetrics();
+    double labelsEnd = -1e9; // names are written only where they do not run into the last one
     for (const auto& v : model_.VisibleViolations()) {
         const double w = std::max(2.0, v.x1 - v.x0);
         QColor band = kViolation;
@@ -308,10 +311,11 @@ void WireCanvas::PaintViolations(QPainter& p, const Rows& rows) const {
             platform::LimitOf(v.interval.parameter).name.data(),
             static_cast<int>(platform::LimitOf(v.interval.parameter).name.size()));
         const int tw = fm.horizontalAdvance(name);
-        if (tw <= w + 40) {
-            p.drawText(QRectF(v.x0 + w / 2 - tw / 2.0 - 2, rows.violationsTop, tw + 4,
-                              rows.violationsHeight),
+        const double left = v.x0 + w / 2 - tw / 2.0 - 2;
+        if (left > labelsEnd) {
+            p.drawText(QRectF(left, rows.violationsTop, tw + 4, rows.violationsHeight),
                        Qt::AlignCenter, name);
+            labelsEnd = left + tw + 8;
         }
     }
 }
@@ -331,7 +335,10 @@ void WireCanvas::PaintAxis(QPainter& p, const Rows& rows) const {
         p.setPen(palette().color(QPalette::Text));
         const QString label = QString::fromStdString(tick.label);
         const int w = fm.horizontalAdvance(label);
-        p.drawText(QPointF(tick.x - w / 2.0, rows.axisTop + 6 + fm.ascent()), label);
+        // A label that would be cut at either edge is left out; its tick stays.
+        const double left = tick.x - w / 2.0;
+        if (left < 0 || left + w > model_.Width()) continue;
+        p.drawText(QPointF(left, rows.axisTop + 6 + fm.ascent()), label);
     }
 }
 

@@ -27,7 +27,7 @@ struct ByteState {
     std::uint16_t shift = 0;
     bool pending = false; ///< SCL is high on a bit not yet kept
     bool pendingSda = false;
-    std::int64_t firstRiseNs = 0;
+    std::int64_t beginNs = 0; ///< the SCL fall before the first bit, where its data may move
     std::int64_t lastRiseNs = 0;
     std::int64_t eighthFallNs = 0;
     bool isAddress = true;
@@ -46,6 +46,7 @@ class Decoder {
         if (c.IsStart()) {
             CutShort(c.timeNs);
             Add(busy_ ? WireEventKind::RepeatedStart : WireEventKind::Start, c.timeNs, c.timeNs);
+            lastFallNs_ = c.timeNs;
             busy_ = true;
             byte_ = ByteState{};
             byte_.isAddress = true;
@@ -60,12 +61,15 @@ class Decoder {
         } else if (c.IsClockRise()) {
             byte_.pending = true;
             byte_.pendingSda = c.sda;
-            if (byte_.bits == 0) byte_.firstRiseNs = c.timeNs;
+            if (byte_.bits == 0) byte_.beginNs = lastFallNs_;
             if (byte_.bits > 0) periods_.push_back(c.timeNs - byte_.lastRiseNs);
             byte_.lastRiseNs = c.timeNs;
-        } else if (c.IsClockFall() && byte_.pending) {
-            byte_.pending = false;
-            Keep(c.timeNs);
+        } else if (c.IsClockFall()) {
+            if (byte_.pending) {
+                byte_.pending = false;
+                Keep(c.timeNs);
+            }
+            lastFallNs_ = c.timeNs;
         }
     }
 
@@ -94,9 +98,10 @@ class Decoder {
         }
         // The ninth bit: the acknowledge closes the byte.
         const auto value = static_cast<std::uint8_t>(byte_.shift);
-        Add(byte_.isAddress ? WireEventKind::Address : WireEventKind::Data, byte_.firstRiseNs,
+        Add(byte_.isAddress ? WireEventKind::Address : WireEventKind::Data, byte_.beginNs,
             byte_.eighthFallNs, value);
-        Add(byte_.pendingSda ? WireEventKind::Nack : WireEventKind::Ack, byte_.lastRiseNs, fallNs);
+        Add(byte_.pendingSda ? WireEventKind::Nack : WireEventKind::Ack, byte_.eighthFallNs,
+            fallNs);
         byte_ = ByteState{};
         byte_.isAddress = false;
     }
@@ -104,7 +109,7 @@ class Decoder {
     /// A start, a stop or the end of the recording before the ninth bit.
     void CutShort(std::int64_t atNs) {
         if (!busy_ || byte_.bits == 0) return;
-        Add(WireEventKind::Partial, byte_.firstRiseNs, atNs, static_cast<std::uint8_t>(byte_.shift),
+        Add(WireEventKind::Partial, byte_.beginNs, atNs, static_cast<std::uint8_t>(byte_.shift),
             byte_.bits);
         byte_ = ByteState{};
     }
@@ -113,6 +118,7 @@ class Decoder {
     platform::TimingMeter meter_;
     ByteState byte_;
     bool busy_ = false;
+    std::int64_t lastFallNs_ = 0;
     std::vector<std::int64_t> periods_;
 };
 

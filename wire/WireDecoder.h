@@ -15,7 +15,9 @@ namespace kestrin::wire {
 enum class WireEventKind { Start, RepeatedStart, Stop, Address, Data, Ack, Nack, Partial };
 
 /// One thing on the wire, from the change that opens it to the one that closes it (the two
-/// are one for a start or a stop).
+/// are one for a start or a stop). A byte runs from the SCL fall before its first bit (from
+/// there its data may be set up) to the fall that ends its eighth bit, its acknowledge on to
+/// the fall that ends the ninth, so a transaction's bytes and acknowledges tile its clocks.
 struct WireEvent {
     WireEventKind kind = WireEventKind::Start;
     std::int64_t beginNs = 0;

@@ -10,12 +10,16 @@ namespace {
 
 std::string Trimmed(double value, const char* unit) {
     char text[32];
-    // Up to three significant decimals, without trailing zeros: "1.5 ms", "20 us".
-    std::snprintf(text, sizeof text, "%.3f", value);
+    // Three significant digits, without trailing zeros: "849 us", "12.5 us", "1.5 ms".
+    const double magnitude = std::abs(value);
+    const int decimals = magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : 2;
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string s = text;
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
     if (s == "-0") s = "0";
     return s + " " + unit;
 }

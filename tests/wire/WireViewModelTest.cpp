@@ -49,7 +49,7 @@ TEST_F(ViewModel, EventsAndViolationsArePlacedAtTheirTimes) {
     EXPECT_DOUBLE_EQ(events[0].x0, 0.0);
     EXPECT_DOUBLE_EQ(events[0].x1, 0.0);
     EXPECT_EQ(events[1].event.Label(), "1 bit?");
-    EXPECT_DOUBLE_EQ(events[1].x0, 600.0); // the bit's SCL rise at 106 us
+    EXPECT_DOUBLE_EQ(events[1].x0, 400.0); // the SCL fall before the bit, at 104 us
     EXPECT_DOUBLE_EQ(events[1].x1, 1000.0);
 
     const auto violations = model.VisibleViolations();
