@@ -115,7 +115,7 @@ void TPI2C::AfterLoad() {
 
 // ---- Register primitives -------------------------------------------------------------------
 
-void TPI2C::WriteLine(const platform::LineEntry& entry, bool high) {
+void TPI2C::WriteLine(LoggedLine line, const platform::LineEntry& entry, bool high) {
     // Without a port nothing may touch I/O ports 0 to 2.
     if (portAdr_ == 0) return;
     const std::uint16_t reg = Register(entry.PortAdr);
@@ -126,14 +126,16 @@ void TPI2C::WriteLine(const platform::LineEntry& entry, bool high) {
     } else {
         services_.port.Write(reg, static_cast<std::uint8_t>(value & ~entry.Mask));
     }
+    lineLog_.Record(line, false, high);
 }
 
-bool TPI2C::SampleLine(const platform::LineEntry& entry) {
+bool TPI2C::SampleLine(LoggedLine line, const platform::LineEntry& entry) {
     // No port: nothing holds the lines up, so they count as low and the bus check says so.
     if (portAdr_ == 0) return false;
     const std::uint8_t value = services_.port.Read(Register(entry.PortAdr));
-    const bool raw = (value & entry.Mask) == entry.Mask;
-    return raw != entry.Inverted;
+    const bool level = ((value & entry.Mask) == entry.Mask) != entry.Inverted;
+    lineLog_.Record(line, true, level);
+    return level;
 }
 
 // ---- Timing ----------------------------------------------------------------------------------
@@ -169,8 +171,10 @@ void TPI2C::CalibrateDelay() {
 void TPI2C::ChargePumpTick() {
     if (map_.ChargePump.Mask != 0 && portAdr_ != 0) {
         const std::uint16_t reg = Register(map_.ChargePump.PortAdr);
-        const std::uint8_t value = services_.port.Read(reg);
-        services_.port.Write(reg, static_cast<std::uint8_t>(value ^ map_.ChargePump.Mask));
+        const auto value =
+            static_cast<std::uint8_t>(services_.port.Read(reg) ^ map_.ChargePump.Mask);
+        services_.port.Write(reg, value);
+        lineLog_.Record(LoggedLine::ChargePump, false, (value & map_.ChargePump.Mask) != 0);
     }
     if (OnPoll) OnPoll(this);
 }
@@ -178,22 +182,22 @@ void TPI2C::ChargePumpTick() {
 // ---- Line operations -----------------------------------------------------------------------
 
 void TPI2C::SdaHigh() {
-    WriteLine(map_.SdaOut, true);
+    WriteLine(LoggedLine::Sda, map_.SdaOut, true);
     BusDelay();
 }
 
 void TPI2C::SdaLow() {
-    WriteLine(map_.SdaOut, false);
+    WriteLine(LoggedLine::Sda, map_.SdaOut, false);
     BusDelay();
 }
 
 void TPI2C::SclLow() {
-    WriteLine(map_.SclOut, false);
+    WriteLine(LoggedLine::Scl, map_.SclOut, false);
     BusDelay();
 }
 
 void TPI2C::SclHigh() {
-    WriteLine(map_.SclOut, true);
+    WriteLine(LoggedLine::Scl, map_.SclOut, true);
     if (portAdr_ == 0) return; // no line to wait for
     // A device may stretch the clock: wait without limit, serving the window now and then so
     // that Cancel can end the wait. The counter wraps and is never reset.
@@ -222,14 +226,14 @@ bool TPI2C::StretchLimitReached(std::optional<std::int64_t>& heldSinceNs) {
 
 bool TPI2C::ReadSda() {
     BusDelay();
-    return SampleLine(map_.SdaIn);
+    return SampleLine(LoggedLine::Sda, map_.SdaIn);
 }
 
 bool TPI2C::ReadScl() {
     BusDelay();
     // Not all adapters have an SCL sense line: then SCL is taken to follow its output.
     if (map_.SclIn.Mask == 0) return true;
-    return SampleLine(map_.SclIn);
+    return SampleLine(LoggedLine::Scl, map_.SclIn);
 }
 
 // ---- Bus-level operations ------------------------------------------------------------------

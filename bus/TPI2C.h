@@ -2,6 +2,7 @@
 // The I2C bus driver: a bit-banging master on a PC parallel port, through a signal map.
 
 #include "bus/BusRecovery.h"
+#include "bus/LineLog.h"
 #include "platform/PortIo.h"
 #include "platform/Services.h"
 #include "platform/SignalMap.h"
@@ -191,6 +192,12 @@ class TPI2C : public QObject {
         return transferDepth_ > 0;
     }
 
+    /// Every line written and sampled, with its time, while its owner has it switched on
+    /// (it starts off, and then costs one flag test per line operation).
+    LineLog& Log() {
+        return lineLog_;
+    }
+
   signals:
     void TransferStarted();
     void TransferEnded();
@@ -199,8 +206,8 @@ class TPI2C : public QObject {
     class TransferScope;
 
     std::uint16_t Register(std::uint16_t offset) const;
-    void WriteLine(const platform::LineEntry& entry, bool high);
-    bool SampleLine(const platform::LineEntry& entry);
+    void WriteLine(LoggedLine line, const platform::LineEntry& entry, bool high);
+    bool SampleLine(LoggedLine line, const platform::LineEntry& entry);
     bool BeginTransfer();
     /// In a clock wait: true once SCL has been low for the stretch limit since `heldSinceNs`
     /// (set at the first call), after cancelling the transfer.
@@ -229,6 +236,7 @@ class TPI2C : public QObject {
     double nsPerRound_ = 0;         // of the last calibration; 0: unknown, no floor
     std::int64_t delayFloorNs_ = 0; // for delayCount_ rounds
     std::int32_t stretchLimitMs_ = 0;
+    LineLog lineLog_;
 };
 
 } // namespace kestrin::bus

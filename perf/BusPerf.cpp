@@ -1,6 +1,6 @@
 // Measures the bus driver on the simulated bench: the calibrated delay against 5 µs, the
-// engine's own cost per line operation, a whole 24C256 read one transfer per byte, and short
-// reads on a quiet and on a busy machine.
+// engine's own cost per line operation with the line log off and on, a whole 24C256 read one
+// transfer per byte, and short reads on a quiet and on a busy machine.
 //
 //   build/perf/kestrin-bus-perf [--quick] [--runs-only]
 //
@@ -281,20 +281,31 @@ void MeasureDelayEngineAndWholeRead(bool quick) {
                 "batches %.3f to %.3f)\n",
                 medianUs, medianUs / 5.0, perDelayUs.front() / 5.0, perDelayUs.back() / 5.0);
 
-    // 2. The engine's own cost per line operation, with no delay at all.
+    // 2. The engine's own cost per line operation, with no delay at all: with the line log
+    //    off, as the driver normally runs, and on, as while the wire window records a run.
     driver.SetDelayCount(0);
     const std::array<kestrin::bus::TBusCmd, 5> cmds{0x01A0, 0x0000, 0x01A1, 0x02FF, 0x0AFF};
     std::array<kestrin::bus::TBusCmd, 5> results{};
     constexpr int kLines = 20000;
-    port.reads = 0;
-    const auto e0 = Clock::now();
-    for (int i = 0; i < kLines; ++i)
-        driver.ExecuteCommands(5, cmds, results);
-    const double engineS = Seconds(Clock::now() - e0);
-    std::printf("line operations           %llu in %.3f s: %.1f ns each (goal under 100 ns)\n",
-                static_cast<unsigned long long>(port.reads), engineS,
-                engineS / static_cast<double>(port.reads) * 1e9);
-    if ((results[2] & kestrin::bus::bcAck) == 0) std::printf("warning: the 24C02 did not answer\n");
+    const auto measure = [&](bool logOn, const char* name) {
+        driver.Log().SetEnabled(logOn);
+        port.reads = 0;
+        const auto e0 = Clock::now();
+        for (int i = 0; i < kLines; ++i)
+            driver.ExecuteCommands(5, cmds, results);
+        const double engineS = Seconds(Clock::now() - e0);
+        driver.Log().SetEnabled(false);
+        std::printf("line operations, %-8s %llu in %.3f s: %.1f ns each (goal under 100 ns)\n",
+                    name, static_cast<unsigned long long>(port.reads), engineS,
+                    engineS / static_cast<double>(port.reads) * 1e9);
+        if ((results[2] & kestrin::bus::bcAck) == 0)
+            std::printf("warning: the 24C02 did not answer\n");
+    };
+    measure(false, "log off");
+    measure(true, "log on");
+    measure(false, "log off");
+    std::printf("line log                  %zu events kept of the last run, %llu pushed out\n",
+                driver.Log().Size(), static_cast<unsigned long long>(driver.Log().Dropped()));
 
     // 3. A 24C256 read one transfer per byte at the calibrated delay, under the timing checker.
     driver.SetDelayCount(calibrated);

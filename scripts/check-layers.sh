@@ -18,20 +18,21 @@ declare -A may_include=(
   [sim]="chips platform"
   [bus]="chips platform"
   [eeprom]="chips platform bus"
+  [wire]="chips platform bus"
   [about]=""
   [profiles]="chips platform bus eeprom"
   [dump]="chips platform bus eeprom"
-  [console]="chips platform bus eeprom profiles about"
-  [backend]="chips platform sim"
-  [app]="chips platform sim bus eeprom about profiles dump console backend"
-  [cli]="chips platform sim bus eeprom about profiles dump console backend"
+  [console]="chips platform bus eeprom wire profiles about"
+  [backend]="chips platform sim wire"
+  [app]="chips platform sim bus eeprom wire about profiles dump console backend"
+  [cli]="chips platform sim bus eeprom wire about profiles dump console backend"
 )
 # Folders that may include from every layer.
 include_anything="tests perf"
 
 # Folders that must build without Qt Widgets: kestrin-cli and what it and the headless tests
 # link. In platform/, only the files that are the widget services may use widgets.
-widget_free="chips platform sim bus eeprom backend cli"
+widget_free="chips platform sim bus eeprom wire backend cli"
 platform_widget_files="ErrorReportingApplication TopLevelErrorHandler WaitCursor WidgetMessageService WidgetServices"
 
 # The Qt Widgets class headers: taken from the installed Qt when it is there, else this list

@@ -6,6 +6,8 @@
 
 namespace kestrin::sim {
 
+using platform::VcdText;
+
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;

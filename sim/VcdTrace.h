@@ -2,7 +2,7 @@
 // A value change dump of SDA, SCL and the charge-pump bit that waveform viewers open.
 
 #include "sim/LineListener.h"
-#include "sim/VcdText.h"
+#include "platform/VcdText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +27,7 @@ class VcdTrace final : public LineListener {
   public:
     /// How long the lines stand idle in a trace that starts at its first edge, before that
     /// edge, so a viewer shows the levels the edge left.
-    static constexpr std::int64_t kLeadNs = 10000;
+    static constexpr std::int64_t kLeadNs = platform::VcdText::kLeadNs;
 
     /// Opens (truncates) the file and writes the header and the values at #0, the moment
     /// `startNs`.
@@ -41,7 +41,7 @@ class VcdTrace final : public LineListener {
         bool sda = true;
         bool scl = true;
         bool chargePump = false;
-        std::string_view comment = VcdText::kBenchComment;
+        std::string_view comment = platform::VcdText::kBenchComment;
     };
     VcdTrace(const std::filesystem::path& path, const AtFirstEdge& start);
     /// Closes without throwing; a failure is reported on stderr.
@@ -68,7 +68,7 @@ class VcdTrace final : public LineListener {
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
-    VcdText text_;
+    platform::VcdText text_;
     std::optional<std::int64_t> startNs_; // none until the first edge in AtFirstEdge mode
     AtFirstEdge pending_;                 // the levels for #0 until then
     bool failed_ = false;

@@ -1,18 +1,17 @@
 #include "wire/WireVcd.h"
 
 #include "platform/AtomicFile.h"
-#include "sim/VcdText.h"
-#include "sim/VcdTrace.h"
+#include "platform/VcdText.h"
 
 namespace kestrin::wire {
 
 std::string VcdOf(const WireRecording& recording) {
-    using sim::VcdText;
+    using platform::VcdText;
     VcdText text;
     text.Header(recording.origin == WireOrigin::Bench ? VcdText::kBenchComment
                                                       : VcdText::kPortComment,
                 recording.sda, recording.scl, recording.chargePump);
-    const std::int64_t zero = recording.FirstNs() - sim::VcdTrace::kLeadNs;
+    const std::int64_t zero = recording.FirstNs() - VcdText::kLeadNs;
     // The charge-pump changes are merged in by time; at one instant the lines go first.
     auto pump = recording.chargePumpChanges.begin();
     const auto pumpUntil = [&](std::int64_t ns) {
@@ -29,7 +28,7 @@ std::string VcdOf(const WireRecording& recording) {
         if (c.sclChanged) text.Value(c.scl, VcdText::kSclId);
     }
     // The trace goes on for the lead after the last change, with the pump's moves inside it.
-    const std::int64_t end = recording.LastNs() + sim::VcdTrace::kLeadNs;
+    const std::int64_t end = recording.LastNs() + VcdText::kLeadNs;
     pumpUntil(end);
     text.End(end - zero);
     return std::move(text.Text());

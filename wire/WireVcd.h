@@ -9,7 +9,7 @@
 
 namespace kestrin::wire {
 
-/// #0 lies sim::VcdTrace::kLeadNs before the first change, as in a trace that starts at its
+/// #0 lies platform::VcdText::kLeadNs before the first change, as in a trace that starts at its
 /// first edge.
 std::string VcdOf(const WireRecording& recording);
 

@@ -3,7 +3,7 @@
 #include "WireRun.h"
 
 #include "sim/Stretcher.h"
-#include "wire/BenchWireSource.h"
+#include "backend/BenchWireSource.h"
 #include "wire/WireDecoder.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST_P(DecodeBench, ReadsTheRunAsALogicAnalyserWould) {
     BenchRig<SteppingBenchClock> rig(c.config, 5000);
     rig.Eeprom(0xA0).MutableMemory()[0] = 0x12;
     rig.Eeprom(0xA0).MutableMemory()[1] = 0x34;
-    BenchWireSource source(*rig.bench);
+    backend::BenchWireSource source(*rig.bench);
     const WireRecording recording = testing::RecordLine(rig, source, c.line);
 
     const WireDecoding decoding = DecodeWire(recording.changes);
@@ -125,7 +125,7 @@ TEST(DecodeTiming, CountsWhatTheBenchsCheckerCountsFromTheSameLimits) {
     // tHIGH, starts of tSU;STA, and so on.
     BenchRig<SteppingBenchClock> rig(sim::DefaultBenchConfig(), 3000);
     rig.bench->ResetTiming();
-    BenchWireSource source(*rig.bench);
+    backend::BenchWireSource source(*rig.bench);
     const WireRecording recording = testing::RecordLine(rig, source, "s A0 00 s A1 x x p");
     const WireDecoding decoding = DecodeWire(recording.changes);
 
@@ -148,7 +148,7 @@ TEST(DecodeTiming, TheClockRateIsTheMedianBitPeriod) {
     // Bits: SCL rises every 10 us while the data do not move (SCL up, SCL down), 15 us when
     // SDA moves in between. 00 sends eight equal bits: the median period is 10 us.
     BenchRig<SteppingBenchClock> rig(sim::DefaultBenchConfig(), 5000);
-    BenchWireSource source(*rig.bench);
+    backend::BenchWireSource source(*rig.bench);
     const WireDecoding decoding =
         DecodeWire(testing::RecordLine(rig, source, "s A0 00 00 p").changes);
     ASSERT_TRUE(decoding.sclHz.has_value());

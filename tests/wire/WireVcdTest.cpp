@@ -1,7 +1,7 @@
 // A recording saved as a trace: the bench's own trace form, written whole or not at all.
 #include "WireRun.h"
 
-#include "wire/BenchWireSource.h"
+#include "backend/BenchWireSource.h"
 #include "wire/WireVcd.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST(WireVcd, ARecordingReadsAsTheBenchsOwnTraceOfTheSameRun) {
     const auto benchFile = std::filesystem::path(dir.path().toStdString()) / "bench.vcd";
     const auto savedFile = std::filesystem::path(dir.path().toStdString()) / "saved.vcd";
     BenchRig<SteppingBenchClock> rig(sim::DefaultBenchConfig(), 5000);
-    BenchWireSource source(*rig.bench);
+    backend::BenchWireSource source(*rig.bench);
     rig.bench->StartTrace(benchFile, sim::Bench::TraceStart::AtFirstEdge);
     const WireRecording recording = testing::RecordLine(rig, source, "s A0 00 s A1 x x p");
     rig.bench->StopTrace();

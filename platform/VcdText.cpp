@@ -1,6 +1,6 @@
-#include "sim/VcdText.h"
+#include "platform/VcdText.h"
 
-namespace kestrin::sim {
+namespace kestrin::platform {
 
 void VcdText::Header(std::string_view comment, bool sda, bool scl, bool chargePump) {
     text_ += "$comment ";
@@ -40,4 +40,4 @@ void VcdText::End(std::int64_t relNs) {
     lastNs_ = last;
 }
 
-} // namespace kestrin::sim
+} // namespace kestrin::platform

@@ -1,6 +1,6 @@
-#include "wire/BenchWireSource.h"
+#include "backend/BenchWireSource.h"
 
-namespace kestrin::wire {
+namespace kestrin::backend {
 
 BenchWireSource::BenchWireSource(sim::Bench& bench, std::size_t capacity)
     : bench_(bench), capacity_(capacity > 0 ? capacity : 1) {}
@@ -11,8 +11,8 @@ BenchWireSource::~BenchWireSource() {
 
 void BenchWireSource::BeginRun() {
     changes_.clear();
-    recording_ = WireRecording{};
-    recording_.origin = WireOrigin::Bench;
+    recording_ = wire::WireRecording{};
+    recording_.origin = wire::WireOrigin::Bench;
     recording_.sda = bench_.Sda();
     recording_.scl = bench_.Scl();
     recording_.chargePump = bench_.ChargePump();
@@ -32,14 +32,14 @@ void BenchWireSource::OnLineChange(const sim::LineChange& change) {
     changes_.push_back(change);
 }
 
-WireRecording BenchWireSource::EndRun() {
+wire::WireRecording BenchWireSource::EndRun() {
     if (attached_) bench_.DetachObserver(*this);
     attached_ = false;
-    WireRecording recording = std::move(recording_);
+    wire::WireRecording recording = std::move(recording_);
     recording.changes.assign(changes_.begin(), changes_.end());
     changes_.clear();
-    recording_ = WireRecording{};
+    recording_ = wire::WireRecording{};
     return recording;
 }
 
-} // namespace kestrin::wire
+} // namespace kestrin::backend

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrin::sim {
+namespace kestrin::platform {
 
 /// The one form of every trace Kestrin writes: `$timescale 1 ns $end`, three 1-bit wires sda
 /// ('!'), scl ('"') and cp ('#') outside any scope, every value at #0, then each change at its
@@ -20,6 +20,9 @@ class VcdText {
         "Kestrin simulated bench: SDA and SCL bus levels, charge-pump bit";
     static constexpr std::string_view kPortComment =
         "Kestrin: SDA and SCL as the driver drove and read them, charge-pump bit";
+    /// How long the lines stand idle before the first edge (and after the last one) in a
+    /// trace that starts at its first edge, so a viewer shows the levels the edge left.
+    static constexpr std::int64_t kLeadNs = 10000;
 
     /// The definitions and the values at #0.
     void Header(std::string_view comment, bool sda, bool scl, bool chargePump);
@@ -37,4 +40,4 @@ class VcdText {
     std::int64_t lastNs_ = 0;
 };
 
-} // namespace kestrin::sim
+} // namespace kestrin::platform

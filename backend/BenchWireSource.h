@@ -1,6 +1,6 @@
 #pragma once
 // The bench's own bus levels as the wire view's source: what every device drives, not only
-// what the driver asked for.
+// what the driver asked for. Here because only the backend knows that the port is a bench.
 
 #include "sim/Bench.h"
 #include "sim/LineListener.h"
@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <deque>
 
-namespace kestrin::wire {
+namespace kestrin::backend {
 
-class BenchWireSource final : public WireSource, private sim::LineListener {
+class BenchWireSource final : public wire::WireSource, private sim::LineListener {
   public:
     /// `bench` must outlive the source. At most `capacity` changes are kept, the latest.
     explicit BenchWireSource(sim::Bench& bench, std::size_t capacity = kDefaultCapacity);
@@ -23,7 +23,7 @@ class BenchWireSource final : public WireSource, private sim::LineListener {
     static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 18;
 
     void BeginRun() override;
-    WireRecording EndRun() override;
+    wire::WireRecording EndRun() override;
 
   private:
     void OnLineChange(const sim::LineChange& change) override;
@@ -31,8 +31,8 @@ class BenchWireSource final : public WireSource, private sim::LineListener {
     sim::Bench& bench_;
     std::size_t capacity_;
     bool attached_ = false;
-    WireRecording recording_;
+    wire::WireRecording recording_;
     std::deque<platform::LineChange> changes_;
 };
 
-} // namespace kestrin::wire
+} // namespace kestrin::backend
