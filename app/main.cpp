@@ -5,6 +5,7 @@
 #include "app/ProgramBackend.h"
 #include "app/ProgramOptions.h"
 #include "backend/BackendTexts.h"
+#include "backend/BenchWireSource.h"
 #include "backend/OpenBackend.h"
 #include "console/MainWindow.h"
 #include "console/SettingsLocation.h"
@@ -105,6 +106,13 @@ int main(int argc, char** argv) {
     setup.messages = &messages;
     setup.settingsFile = settingsFile;
     setup.commandFile = options.commandFile;
+    // On the bench the Wire window shows the bus itself, what every device drives; on a real
+    // port the driver's own log of what it drove and read back.
+    if (sim::Bench* bench = chosen.Bench) {
+        setup.wireSource = [bench](bus::TPI2C&) {
+            return std::make_unique<backend::BenchWireSource>(*bench);
+        };
+    }
 
     console::TForm1 Form1(std::move(setup));
     messages.SetParent(&Form1);

@@ -31,6 +31,7 @@ PassEnd LineRunner::RunPass(int first, int last, const std::function<std::string
             end.cancelledBefore = line;
             return end;
         }
+        if (hooks.beforeLine) hooks.beforeLine(line);
         const LineOutcome outcome = RunLine(lineAt(line));
         end.syntaxError = end.syntaxError || outcome.kind == LineOutcome::Kind::SyntaxError;
         const bool goOn = !hooks.afterLine || hooks.afterLine(line, outcome);

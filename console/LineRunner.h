@@ -37,6 +37,8 @@ struct PassEnd {
 struct PassHooks {
     /// Asked before every line; true ends the pass before that line.
     std::function<bool()> cancelRequested;
+    /// Told just before a line runs (after the cancel check).
+    std::function<void(int line)> beforeLine;
     /// Gets each line's outcome before the pump runs; false ends the pass after the pump.
     std::function<bool(int line, const LineOutcome& outcome)> afterLine;
 };

@@ -6,6 +6,7 @@
 #include "console/ConsoleWidgets.h"
 #include "console/HexAtCaret.h"
 #include "console/LineRunner.h"
+#include "console/MainWindowTexts.h"
 #include "console/PortBox.h"
 #include "console/SettingsSection.h"
 #include "platform/Conversion.h"
@@ -66,6 +67,8 @@ TForm1::TForm1(TForm1Setup setup, QWidget* parent)
     BuildMenu();
     ConnectHandlers();
     PlaceOnScreen();
+    makeWireSource_ = std::move(setup.wireSource);
+    CreateWireWindow();
 
     DateStamp1 = new about::TDateStamp(this);
     DateStamp1->setObjectName("DateStamp1");
@@ -83,7 +86,9 @@ TForm1::~TForm1() {
     } catch (...) {
         errors_.Report(std::current_exception());
     }
-    // The driver goes before the port and services it borrows; it releases both lines.
+    // The driver goes before the port and services it borrows; it releases both lines. The
+    // wire source borrows the driver's log or the bench, so it goes first.
+    wireSource_.reset();
     I2C.reset();
 }
 
@@ -258,6 +263,7 @@ void TForm1::SendBtnClick(QObject* sender) {
     struct RunEnd {
         TForm1* form;
         ~RunEnd() {
+            form->EndWireRun({}, false); // a line that raised before its end
             form->SendBtn->setEnabled(true);
             form->SendRepeatBtn->setEnabled(true);
             form->running_ = false;
@@ -282,7 +288,10 @@ void TForm1::SendBtnClick(QObject* sender) {
     LineRunner runner(driver, *pump_, *messages_);
     int row = base;
     PassHooks hooks;
-    hooks.afterLine = [&](int, const LineOutcome& outcome) {
+    hooks.beforeLine = [this](int) { BeginWireRun(); };
+    hooks.afterLine = [&](int line, const LineOutcome& outcome) {
+        // The Wire window shows the last line that went over the bus.
+        EndWireRun(CommandLine(line).toStdString(), outcome.kind == LineOutcome::Kind::Executed);
         if (outcome.kind == LineOutcome::Kind::Executed) {
             const QString result = QString::fromStdString(outcome.result);
             if (repeat && ReceiveLineCount() > row) {
@@ -316,6 +325,12 @@ void TForm1::I2CListBtnClick() {
     bus::TPI2C& driver = Driver();
     // Between two lines of a run a scan is fine; inside a transfer's wait it would nest.
     if (driver.Transferring()) return;
+    BeginWireRun();
+    // The scan may end by raising (a full receive memo); the Wire window gets what ran.
+    struct ScanEnd {
+        TForm1* form;
+        ~ScanEnd() { form->EndWireRun(texts::kWireScanTitle); }
+    } scanEnd{this};
     ScanForDevices(driver, [this](std::uint8_t adr) {
         AppendReceiveLine(QString::fromStdString(DeviceLine(adr)));
     });

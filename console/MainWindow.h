@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/TopLevelErrorHandler.h"
 #include "platform/WidgetServices.h"
+#include "wire/WireSource.h"
 
 #include <QMainWindow>
 
@@ -39,6 +40,7 @@ class CommandMemo;
 class EntryBox;
 class SpinButton;
 class StatusLine;
+class WireWindow;
 
 /// The application title: the caption of the window and of the error boxes.
 inline constexpr const char* kApplicationTitle = "Kestrin";
@@ -69,6 +71,9 @@ struct TForm1Setup {
     /// The program argument: a command file loaded at start.
     std::optional<std::string> commandFile;
     int receiveMemoCapacity = kReceiveMemoCapacity;
+    /// Where the Wire window's runs come from, made once for the driver; empty: the
+    /// driver's own line log (what it drove and read back), as on a real port.
+    std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C& driver)> wireSource;
 };
 
 class TForm1 : public QMainWindow {
@@ -110,6 +115,7 @@ class TForm1 : public QMainWindow {
     QAction* Savereceivefile1;
     QAction* Exit1;
     QAction* Dump1;
+    QAction* Wire1;
     QAction* settings1;
     QAction* About1;
 
@@ -141,6 +147,7 @@ class TForm1 : public QMainWindow {
     void Savereceivefile1Click();
     void Exit1Click();
     void Dump1Click();
+    void Wire1Click();
     void settings1Click();
     void About1Click();
 
@@ -153,6 +160,8 @@ class TForm1 : public QMainWindow {
     platform::Beeper& Beeper() { return *beeper_; }
     platform::MessageService& Messages() { return *messages_; }
     platform::TopLevelErrorHandler& ErrorHandler() { return errors_; }
+    /// The Wire window, made with the main window and hidden until Extra/Wire shows it.
+    console::WireWindow* Wire() const { return wireWindow_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -174,6 +183,16 @@ class TForm1 : public QMainWindow {
     void ShowPinSettingsDialog();
     void ShowDumpWindow();
     std::function<void(bus::TPI2C&)> showDump_;
+
+    // The Wire window and its recording of each line run and bus scan: MainWindowWire.cpp.
+    void CreateWireWindow();
+    void BeginWireRun();
+    /// Hands the run to the Wire window under `title`; without `keep` the run only ends.
+    void EndWireRun(const std::string& title, bool keep = true);
+    std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C&)> makeWireSource_;
+    std::unique_ptr<wire::WireSource> wireSource_;
+    WireWindow* wireWindow_ = nullptr;
+    bool wireRunning_ = false;
 
     bus::TPI2C& Driver();
     QString CommandLine(int index) const;

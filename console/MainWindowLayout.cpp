@@ -183,6 +183,7 @@ void TForm1::BuildMenu() {
     Exit1 = file->addAction(texts::kExitItem);
     QMenu* extra = menuBar()->addMenu(texts::kExtraMenu);
     Dump1 = extra->addAction(texts::kDumpItem);
+    Wire1 = extra->addAction(texts::kWireItem);
     settings1 = extra->addAction(texts::kSettingsItem);
     About1 = extra->addAction(texts::kAboutItem);
 }
@@ -211,6 +212,7 @@ void TForm1::ConnectHandlers() {
     on(Savereceivefile1, &QAction::triggered, [this] { Savereceivefile1Click(); });
     on(Exit1, &QAction::triggered, [this] { Exit1Click(); });
     on(Dump1, &QAction::triggered, [this] { Dump1Click(); });
+    on(Wire1, &QAction::triggered, [this] { Wire1Click(); });
     on(settings1, &QAction::triggered, [this] { settings1Click(); });
     on(About1, &QAction::triggered, [this] { About1Click(); });
 }

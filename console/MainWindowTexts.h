@@ -24,6 +24,9 @@ inline constexpr const char* kSaveReceiveFileItem = "Save &receive file ...";
 inline constexpr const char* kExitItem = "&Exit";
 inline constexpr const char* kExtraMenu = "E&xtra";
 inline constexpr const char* kDumpItem = "&Dump ...";
+inline constexpr const char* kWireItem = "&Wire ...";
+/// The Wire window's name for a recorded bus scan.
+inline constexpr const char* kWireScanTitle = "I2C List";
 inline constexpr const char* kSettingsItem = "&Settings ...";
 inline constexpr const char* kAboutItem = "&About ...";
 

@@ -91,6 +91,7 @@ class WindowFixture : public ::testing::Test {
         setup.settingsFile = settingsFile;
         setup.commandFile = std::move(commandFile);
         setup.receiveMemoCapacity = receiveMemoCapacity;
+        setup.wireSource = wireSource;
         form = std::make_unique<console::TForm1>(std::move(setup));
         if (form->I2C) form->I2C->SetDelayCount(0); // the bench needs no real bus timing
         form->show();
@@ -135,6 +136,8 @@ class WindowFixture : public ::testing::Test {
     QTemporaryDir dir;
     std::filesystem::path settingsFile = Path("kestrin.ini");
     int receiveMemoCapacity = console::kReceiveMemoCapacity;
+    /// The Wire window's source; empty: the driver's line log.
+    std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C&)> wireSource;
     FakeMessageService messages;
     sim::Bench* bench = nullptr;
     platform::Beeper* beeper = nullptr;

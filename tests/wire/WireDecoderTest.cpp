@@ -2,8 +2,9 @@
 // each phase against the one set of standard-mode limits, and the clock rate.
 #include "WireRun.h"
 
-#include "sim/Stretcher.h"
 #include "backend/BenchWireSource.h"
+#include "sim/Stretcher.h"
+#include "wire/DriverWireSource.h"
 #include "wire/WireDecoder.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,9 @@ TEST_P(DecodeBench, ReadsTheRunAsALogicAnalyserWould) {
     rig.Eeprom(0xA0).MutableMemory()[0] = 0x12;
     rig.Eeprom(0xA0).MutableMemory()[1] = 0x34;
     backend::BenchWireSource source(*rig.bench);
-    const WireRecording recording = testing::RecordLine(rig, source, c.line);
+    DriverWireSource driverLog(rig.driver->Log());
+    const auto recordings = testing::RecordLine(rig, {&source, &driverLog}, c.line);
+    const WireRecording& recording = recordings[0];
 
     const WireDecoding decoding = DecodeWire(recording.changes);
     EXPECT_EQ(Labels(decoding), c.events);
@@ -106,6 +109,13 @@ TEST_P(DecodeBench, ReadsTheRunAsALogicAnalyserWould) {
     }
     // The bench's transcript, a decoder of its own, read the same bytes and acknowledges.
     EXPECT_EQ(TranscriptForm(decoding), Trimmed(rig.Wire()));
+
+    // The driver's own log, as on a real port, reads the same; it knows nothing of the bus
+    // check's pulse, which the adapter makes from a whole register byte, not a line write.
+    const WireDecoding fromLog = DecodeWire(recordings[1].changes);
+    EXPECT_EQ("S P " + Labels(fromLog), c.events);
+    EXPECT_EQ(recordings[1].origin, WireOrigin::Port);
+    EXPECT_FALSE(rig.driver->Log().Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
