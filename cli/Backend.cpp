@@ -29,7 +29,7 @@ backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& e
 }
 
 void StartBenchTrace(sim::Bench& bench, const std::string& path) {
-    bench.StartTrace(path);
+    bench.StartTrace(path, sim::Bench::TraceStart::AtFirstEdge);
 }
 
 void FinishBench(sim::Bench& bench, bool timingReport, std::ostream& err) {

@@ -80,8 +80,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         ->type_name("N|auto")
         ->capture_default_str();
     app.add_option("--trace", global.traceFile,
-                   "write a VCD trace of SDA, SCL and the charge "
-                   "pump (bench only)")
+                   "write a VCD trace of SDA, SCL and the charge pump, from its first "
+                   "edge (on a real port: what the driver drove and read back)")
         ->type_name("FILE.vcd");
     app.add_flag("--timing", global.timing,
                  "print the timing checker's report on stderr at exit (bench only)");

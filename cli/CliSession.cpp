@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "cli/Backend.h"
+#include "cli/PortTrace.h"
 #include "cli/ProfileOption.h"
 #include "console/PortBox.h"
 #include "platform/Conversion.h"
@@ -31,16 +32,19 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     backend::ChosenBackend chosen = MakeBackend(options, err_);
     backend_ = std::move(chosen.Port);
     bench_ = chosen.Bench;
-    if (!options.traceFile.empty()) {
-        if (bench_ == nullptr) throw UsageError("--trace needs the simulated bench");
+    // The bench traces its own bus; its trace begins at the first edge, after the calibration.
+    if (!options.traceFile.empty() && bench_ != nullptr)
         StartBenchTrace(*bench_, options.traceFile);
-    }
 
     driver_ = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*backend_, ticks_, beeper_, *pump_});
     driver_->SetErrorLabel(&label_);
     ApplyChosenProfile(profile, *driver_);
     if (delay) driver_->SetDelayCount(*delay);
     if (port) console::ApplyPortChoice(*driver_, *port);
+    // A real port is traced from the driver's own log of what it drove and read back.
+    if (!options.traceFile.empty() && bench_ == nullptr) {
+        portTrace_ = std::make_unique<PortTrace>(*driver_, options.traceFile);
+    }
 }
 
 CliSession::~CliSession() {
@@ -63,7 +67,9 @@ void CliSession::ReportBusState() {
 void CliSession::Finish() {
     if (finished_) return;
     finished_ = true;
-    driver_.reset(); // releases both lines before the trace ends
+    if (portTrace_) portTrace_->Close(err_);
+    portTrace_.reset();
+    driver_.reset(); // releases both lines before the bench's trace ends
     if (bench_ != nullptr) FinishBench(*bench_, timing_, err_);
 }
 

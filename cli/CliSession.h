@@ -16,6 +16,8 @@ class Bench;
 
 namespace kestrin::cli {
 
+class PortTrace;
+
 /// Exit codes, as --help documents them.
 enum ExitCode : int { kExitOk = 0, kExitBusError = 1, kExitInputError = 2, kExitInterrupted = 130 };
 
@@ -70,6 +72,7 @@ class CliSession {
     std::unique_ptr<platform::MessagePump> pump_;
     platform::TextStatusLabel label_;
     std::unique_ptr<bus::TPI2C> driver_;
+    std::unique_ptr<PortTrace> portTrace_; ///< --trace on a real port
     bool timing_ = false;
     bool busFailed_ = false;
     bool finished_ = false;

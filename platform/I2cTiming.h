@@ -21,8 +21,22 @@ struct TimingLimit {
 };
 
 /// The standard-mode minima, in the order of TimingParameter.
-const std::array<TimingLimit, kTimingParameterCount>& StandardModeLimits();
-const TimingLimit& LimitOf(TimingParameter parameter);
+inline constexpr std::array<TimingLimit, kTimingParameterCount> kStandardModeLimits{{
+    {TimingParameter::tLOW, "tLOW", 4700},
+    {TimingParameter::tHIGH, "tHIGH", 4000},
+    {TimingParameter::tSU_STA, "tSU;STA", 4700},
+    {TimingParameter::tHD_STA, "tHD;STA", 4000},
+    {TimingParameter::tSU_STO, "tSU;STO", 4000},
+    {TimingParameter::tBUF, "tBUF", 4700},
+    {TimingParameter::tSU_DAT, "tSU;DAT", 250},
+}};
+
+inline const std::array<TimingLimit, kTimingParameterCount>& StandardModeLimits() {
+    return kStandardModeLimits;
+}
+inline const TimingLimit& LimitOf(TimingParameter parameter) {
+    return kStandardModeLimits[static_cast<std::size_t>(parameter)];
+}
 
 /// One interval measured on the lines, from the change that opened it to the one that ends it.
 struct TimingInterval {
@@ -34,7 +48,7 @@ struct TimingInterval {
     bool TooShort() const { return DurationNs() < LimitOf(parameter).minimumNs; }
 };
 
-/// Follows the line changes and hands back each interval that a change closes. Clock periods
+/// Follows the line changes and tells each interval that a change closes. Clock periods
 /// and data set-up count only inside a transaction (from a start to its stop), since the lines
 /// may move freely while the bus is idle. A stretched clock counts as the lines show it.
 ///
@@ -47,15 +61,55 @@ struct TimingInterval {
 ///   tSU;DAT  the last SDA change while SCL was low to SCL rising
 class TimingMeter {
   public:
-    /// A change closes at most two intervals (a start: tBUF and tSU;STA; a clock rise: tLOW and
-    /// tSU;DAT).
-    struct Closed {
-        std::array<TimingInterval, 2> intervals{};
-        int count = 0;
-        bool newTransaction = false; ///< the change is a start on an idle bus
-    };
+    /// Calls `closed(interval)` for each interval the change closes (at most two: a start
+    /// closes tBUF and tSU;STA, a clock rise tLOW and tSU;DAT). True when the change is a start
+    /// on an idle bus. Inline, since the bench runs it on every line change.
+    template <class Closed> bool OnLineChange(const LineChange& c, Closed&& closed) {
+        const std::int64_t t = c.timeNs;
+        bool newTransaction = false;
+        if (c.IsStart()) {
+            if (!busy_) {
+                newTransaction = true;
+                if (sawStop_) closed(TimingInterval{TimingParameter::tBUF, stopNs_, t});
+            }
+            if (sawSclRise_) closed(TimingInterval{TimingParameter::tSU_STA, sclRiseNs_, t});
+            busy_ = true;
+            startInThisHigh_ = true;
+            startNs_ = t;
+        } else if (c.IsStop()) {
+            if (busy_ && sawSclRise_)
+                closed(TimingInterval{TimingParameter::tSU_STO, sclRiseNs_, t});
+            busy_ = false;
+            sawStop_ = true;
+            stopNs_ = t;
+        } else if (c.sdaChanged) {
+            sdaMovedWhileLow_ = true;
+            sdaChangeNs_ = t;
+        } else if (c.IsClockRise()) {
+            if (busy_) {
+                if (sawSclFall_) closed(TimingInterval{TimingParameter::tLOW, sclFallNs_, t});
+                if (sdaMovedWhileLow_)
+                    closed(TimingInterval{TimingParameter::tSU_DAT, sdaChangeNs_, t});
+            }
+            sawSclRise_ = true;
+            sclRiseNs_ = t;
+            startInThisHigh_ = false;
+        } else if (c.IsClockFall()) {
+            if (busy_) {
+                if (startInThisHigh_) {
+                    closed(TimingInterval{TimingParameter::tHD_STA, startNs_, t});
+                } else if (sawSclRise_) {
+                    closed(TimingInterval{TimingParameter::tHIGH, sclRiseNs_, t});
+                }
+            }
+            sawSclFall_ = true;
+            sclFallNs_ = t;
+            sdaMovedWhileLow_ = false;
+            startInThisHigh_ = false;
+        }
+        return newTransaction;
+    }
 
-    Closed OnLineChange(const LineChange& change);
     bool InTransaction() const { return busy_; }
     void Reset() { *this = TimingMeter(); }
 

@@ -13,10 +13,10 @@ void TimingChecker::Check(const platform::TimingInterval& interval) {
 }
 
 void TimingChecker::OnLineChange(const LineChange& change) {
-    const platform::TimingMeter::Closed closed = meter_.OnLineChange(change);
-    if (closed.newTransaction) ++transactions_;
-    for (int i = 0; i < closed.count; ++i)
-        Check(closed.intervals[static_cast<std::size_t>(i)]);
+    if (meter_.OnLineChange(
+            change, [this](const platform::TimingInterval& interval) { Check(interval); })) {
+        ++transactions_;
+    }
 }
 
 int TimingChecker::TotalViolations() const {

@@ -38,10 +38,11 @@ class Decoder {
     explicit Decoder(WireDecoding& out) : out_(out) {}
 
     void On(const LineChange& c) {
-        const platform::TimingMeter::Closed closed = meter_.OnLineChange(c);
-        if (closed.newTransaction) ++out_.transactions;
-        for (int i = 0; i < closed.count; ++i)
-            out_.timing.push_back(closed.intervals[static_cast<std::size_t>(i)]);
+        if (meter_.OnLineChange(c, [this](const platform::TimingInterval& interval) {
+                out_.timing.push_back(interval);
+            })) {
+            ++out_.transactions;
+        }
 
         if (c.IsStart()) {
             CutShort(c.timeNs);

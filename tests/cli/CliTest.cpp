@@ -93,6 +93,21 @@ TEST_F(BenchDir, TheTraceShowsTheStartsNineClocksPerByteAndTheStop) {
     EXPECT_EQ(edges.stops, 2);
 }
 
+TEST_F(BenchDir, TheTraceStartsAtTheFirstBusEdgeNotAtTheCalibration) {
+    // The calibration runs for well over 300 ms before the driver moves a line; the trace's
+    // first change comes its lead of 10 us after #0 all the same.
+    const std::string trace = dir.filePath("start.vcd").toStdString();
+    const auto r = Cli({"--sim", Bench("", ""), "--trace", trace, "scan"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line) && line != "#0") {
+    }
+    while (std::getline(in, line) && line[0] != '#') {
+    }
+    EXPECT_EQ(line, "#10000");
+}
+
 TEST_F(BenchDir, NoDeviceAndSdaHeldLow) {
     const auto none = Cli({"--sim", Bench("", ""), "--delay", "0", "line", "s A8 00 s A9 x x p"});
     EXPECT_EQ(none.code, 0);
