@@ -277,20 +277,40 @@ void WireCanvas::PaintEvents(QPainter& p, const Rows& rows) const {
         }
         if (fm.horizontalAdvance(shown) <= box.width() - 2) p.drawText(box, Qt::AlignCenter, shown);
     }
-    // The conditions go on top: a line down through both traces and the name in a tag.
+    // The conditions go on top: a line down through both traces and the name in a tag. Tags
+    // that would overlap (the bus check's short pulse) share one: "S P".
+    struct Tag {
+        double x;
+        QString text;
+        QColor fill;
+    };
+    std::vector<Tag> tags;
     for (const auto& placed : events) {
         const wire::WireEvent& e = placed.event;
         if (!IsPoint(e.kind)) continue;
-        const QString label = QString::fromStdString(e.Label());
         p.setPen(QPen(Fill(e.kind), 1, Qt::DashLine));
         p.drawLine(QPointF(placed.x0, top + h), QPointF(placed.x0, rows.sclTop + rows.traceHeight));
-        const int w = fm.horizontalAdvance(label) + 8;
-        const QRectF tag(placed.x0 - w / 2.0, top, w, h);
+        const QString label = QString::fromStdString(e.Label());
+        if (!tags.empty()) {
+            Tag& last = tags.back();
+            const double lastRight = last.x + (fm.horizontalAdvance(last.text) + 8) / 2.0;
+            if (placed.x0 - (fm.horizontalAdvance(label) + 8) / 2.0 < lastRight) {
+                last.text += " " + label;
+                continue;
+            }
+        }
+        tags.push_back({placed.x0, label, Fill(e.kind)});
+    }
+    for (const Tag& tag : tags) {
+        const int w = fm.horizontalAdvance(tag.text) + 8;
+        // A tag at either edge stays whole inside the view.
+        const double left = std::clamp(tag.x - w / 2.0, 0.0, std::max(0.0, model_.Width() - w));
+        const QRectF box(left, top, w, h);
         p.setPen(Qt::NoPen);
-        p.setBrush(Fill(e.kind));
-        p.drawRoundedRect(tag, 4, 4);
+        p.setBrush(tag.fill);
+        p.drawRoundedRect(box, 4, 4);
         p.setPen(Qt::white);
-        p.drawText(tag, Qt::AlignCenter, label);
+        p.drawText(box, Qt::AlignCenter, tag.text);
     }
 }
 
@@ -312,7 +332,7 @@ void WireCanvas::PaintViolations(QPainter& p, const Rows& rows) const {
             static_cast<int>(platform::LimitOf(v.interval.parameter).name.size()));
         const int tw = fm.horizontalAdvance(name);
         const double left = v.x0 + w / 2 - tw / 2.0 - 2;
-        if (left > labelsEnd) {
+        if (left > labelsEnd && left >= 0 && left + tw <= model_.Width()) {
             p.drawText(QRectF(left, rows.violationsTop, tw + 4, rows.violationsHeight),
                        Qt::AlignCenter, name);
             labelsEnd = left + tw + 8;
