@@ -1,8 +1,8 @@
 #pragma once
 // A value change dump of SDA, SCL and the charge-pump bit that waveform viewers open.
 
-#include "sim/LineListener.h"
 #include "platform/VcdText.h"
+#include "sim/LineListener.h"
 
 #include <cstdint>
 #include <cstdio>
