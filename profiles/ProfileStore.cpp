@@ -120,9 +120,9 @@ void ProfileStore::AddProfile(const std::string& name) {
     SaveProfile(ProfileSection(n));
 }
 
-void ProfileStore::DeleteProfile() {
+bool ProfileStore::DeleteProfile() {
     const int k = profile_.selected;
-    if (k < 0 || k >= static_cast<int>(profile_.names.size())) return;
+    if (k < 0 || k >= static_cast<int>(profile_.names.size())) return false;
     platform::IniFile& ini = Ini();
     profile_.names.erase(profile_.names.begin() + k);
     const int c = static_cast<int>(profile_.names.size());
@@ -131,6 +131,19 @@ void ProfileStore::DeleteProfile() {
     profile_.selected = c > k ? k : c - 1;
     ini.WriteInteger(kProfilesSection, kActiveProfileKey, profile_.selected);
     LoadProfile(ProfileSection(profile_.selected));
+    return true;
+}
+
+bool ProfileStore::LoadActiveProfile() {
+    const int active = Ini().ReadInteger(kProfilesSection, kActiveProfileKey, 0);
+    const int count = static_cast<int>(profile_.names.size());
+    if (active < 0 || active >= count) {
+        profile_.selected = -1;
+        return false;
+    }
+    profile_.selected = active;
+    LoadProfile(ProfileSection(active));
+    return true;
 }
 
 void ProfileStore::ApplyToDriver(bus::TPI2C& driver) {

@@ -47,8 +47,13 @@ class ProfileStore {
     bool ProfileExists(const std::string& name) const;
     /// Appends the working profile under a new name and makes it active; refuses duplicates.
     void AddProfile(const std::string& name);
-    /// Removes the selected profile and loads a neighbour. Does nothing when none is selected.
-    void DeleteProfile();
+    /// Removes the selected profile and loads a neighbour, which becomes the active profile.
+    /// Returns false, having done nothing, when none is selected.
+    bool DeleteProfile();
+    /// Selects and loads the profile that the settings file names as active; with none (the
+    /// last one deleted) nothing is selected and the working values stay. Returns whether one
+    /// was loaded.
+    bool LoadActiveProfile();
 
     void ApplyToDriver(bus::TPI2C& driver);
     void ReadFromDriver(const bus::TPI2C& driver);

@@ -242,7 +242,7 @@ void TBusSettingsDlg::AddProfile(const std::string& name) {
 void TBusSettingsDlg::DeleteProfile() {
     PullFromControls();
     try {
-        store_.DeleteProfile();
+        if (store_.DeleteProfile()) profileDeleted_ = true;
     } catch (...) {
         PushToControls();
         throw;
@@ -263,10 +263,22 @@ void TBusSettingsDlg::ReadFromDriver(const bus::TPI2C& driver) {
 
 bool TBusSettingsDlg::ExecuteSettings(bus::TPI2C& driver) {
     ReadFromDriver(driver);
-    if (exec() != QDialog::Accepted) return false;
-    ApplyToDriver(driver);
-    SaveActiveProfile();
-    return true;
+    profileDeleted_ = false;
+    if (exec() == QDialog::Accepted) {
+        ApplyToDriver(driver);
+        SaveActiveProfile();
+        return true;
+    }
+    if (profileDeleted_) {
+        // The profile the driver ran is gone and a neighbour is the active one now. Left on
+        // the old map, the driver would be read into the next opening under the neighbour's
+        // name, and OK there would store the deleted profile's wiring over the neighbour's.
+        PullFromControls();
+        const bool loaded = store_.LoadActiveProfile();
+        PushToControls();
+        if (loaded) ApplyToDriver(driver);
+    }
+    return false;
 }
 
 void TBusSettingsDlg::ProfileCbChange() {

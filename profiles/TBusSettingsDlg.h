@@ -58,7 +58,9 @@ class TBusSettingsDlg : public QDialog {
     void ReadFromDriver(const bus::TPI2C& driver);
 
     /// The Settings command: the driver's values into the controls, the dialog modal, and on
-    /// OK the controls into the driver and into the selected profile. True after OK.
+    /// OK the controls into the driver and into the selected profile. True after OK. Closed
+    /// otherwise after a Delete, which made another profile the active one, the driver takes
+    /// that profile's stored values, so that the driver and the active profile never part.
     bool ExecuteSettings(bus::TPI2C& driver);
 
     /// The working profile as the controls hold it now.
@@ -104,6 +106,7 @@ class TBusSettingsDlg : public QDialog {
     std::array<QComboBox*, kSelectorCount> selectors_{};
     TProfNameDlg* profNameDlg_ = nullptr;
     bool shownBefore_ = false;
+    bool profileDeleted_ = false; ///< a Delete ran since the Settings command opened the dialog
 };
 
 } // namespace kestrin::profiles

@@ -180,6 +180,20 @@ TEST_F(BusSettingsDlgTest, DeleteAnsweredYesRemovesTheSelectedProfileAndShowsThe
     EXPECT_EQ(folder.Raw(), after);
 }
 
+TEST_F(BusSettingsDlgTest, CancelAfterDeletingEveryProfileLeavesTheDriversMap) {
+    messages.confirmAnswers = {true, true};
+    WhileModal([this] {
+        QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+        QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+        QTest::mouseClick(dlg.Button2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dlg.ExecuteSettings(*driver));
+    // No profile is active, so there is none to follow; the driver goes on as it was.
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap);
+    EXPECT_EQ(dlg.ProfileCb->currentIndex(), -1);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(BusSettingsDlgTest, ChoosingAnotherProfileReloadsTheControlsAndDropsUnsavedChanges) {
     dlg.show();
     dlg.ComboBox(2)->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 #include "ProfileTestSupport.h"
 
 #include "platform/SignalMap.h"
+#include "platform/WiringTable.h"
 #include "profiles/TBusSettingsDlg.h"
 #include "tests/console/WindowFixture.h"
 
@@ -84,6 +85,31 @@ TEST_F(WindowProfilesTest, SettingsClosedWithCancelLeavesTheDriverAndTheFile) {
     form->settings1->trigger();
     EXPECT_EQ(form->I2C->SignalMap(), kPhilipsStandardMap);
     EXPECT_EQ(ReadBytes(settingsFile), before);
+}
+
+TEST_F(WindowProfilesTest, DeleteThenCancelHandsTheDriverTheNewActiveProfileSoOkOverwritesNothing) {
+    Make();
+    // Delete the active Philips Standard profile: Mir-Tronic becomes the active one at once.
+    messages.confirmAnswers = {true};
+    QTimer::singleShot(0, [this] {
+        Click(form->BusSettingsDlg->DeleteBtn);
+        Click(form->BusSettingsDlg->Button2);
+    });
+    form->settings1->trigger();
+    const std::string afterDelete = ReadBytes(settingsFile);
+    EXPECT_EQ(platform::IniFile(settingsFile).ReadString("Profiles", "Profile0", ""), "Mir-Tronic");
+    // Mir-Tronic's stored map (its unread SCL input may stand at any offset).
+    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+
+    // Opened again and closed with OK, the dialog stores what it shows: Mir-Tronic's own map.
+    QTimer::singleShot(0, [this] {
+        EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Mir-Tronic");
+        Click(form->BusSettingsDlg->Button1);
+    });
+    form->settings1->trigger();
+    EXPECT_EQ(SettingsFolder::Canonical(ReadBytes(settingsFile)),
+              SettingsFolder::Canonical(afterDelete));
+    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
 }
 
 TEST_F(WindowProfilesTest, AnInvalidStoredDefaultIsReportedAndTheStartGoesOn) {
