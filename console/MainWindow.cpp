@@ -288,6 +288,9 @@ void TForm1::SendBtnClick(QObject* sender) {
     LineRunner runner(driver, *pump_, *messages_);
     int row = base;
     PassHooks hooks;
+    // Cancel and Esc end a Send after the line that is running; a Repeat ends after its pass,
+    // so that every line of it shows a result from the same pass.
+    if (!repeat) hooks.cancelRequested = [this] { return Cancelled; };
     hooks.beforeLine = [this](int) { BeginWireRun(); };
     hooks.afterLine = [&](int line, const LineOutcome& outcome) {
         // The Wire window shows the last line that went over the bus.

@@ -91,6 +91,56 @@ TEST_F(WindowRunTest, CancelAtLineThreeOfTenLetsThePassRunToItsLastLine) {
     EXPECT_TRUE(form->SendRepeatBtn->isEnabled());
 }
 
+struct SendCancelCase {
+    const char* name;
+    bool sendAll;
+    bool byEsc;
+};
+
+void PrintTo(const SendCancelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SendCancelTest : public WindowFixture,
+                       public ::testing::WithParamInterface<SendCancelCase> {};
+
+TEST_P(SendCancelTest, CancelOrEscStopsASendRunAfterTheCurrentLine) {
+    const SendCancelCase& c = GetParam();
+    Make();
+    QString commands;
+    for (int i = 0; i < 10; ++i)
+        commands += "s A0 p\n";
+    SetCommands(commands);
+    form->SendAllCB->setChecked(c.sendAll);
+    if (!c.sendAll) Select(0, static_cast<int>(commands.size()));
+    pump->onPump = [&](int count) {
+        if (count != 3) return;
+        if (c.byEsc) {
+            QTest::keyClick(form->SendMemo, Qt::Key_Escape);
+        } else {
+            Click(form->I2CCancelBtn);
+        }
+    };
+    Click(form->SendBtn);
+    EXPECT_EQ(pump->count, 3);
+    // The lines that ran keep their result lines.
+    EXPECT_EQ(Received(), (QStringList{"sA0+p ", "sA0+p ", "sA0+p "}));
+    EXPECT_TRUE(form->SendBtn->isEnabled());
+    EXPECT_FALSE(form->Running());
+
+    // The next run starts afresh.
+    pump->onPump = nullptr;
+    Click(form->SendBtn);
+    EXPECT_EQ(Received().size(), 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowRunTest, SendCancelTest,
+                         ::testing::Values(SendCancelCase{"SendAllByCancel", true, false},
+                                           SendCancelCase{"SendAllByEsc", true, true},
+                                           SendCancelCase{"SelectionByCancel", false, false},
+                                           SendCancelCase{"SelectionByEsc", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowRunTest, EscCancelsARepeatRunAndEnterDuringTheRunStartsNoSecondOne) {
     Make();
     SetCommands("s A0 p\ns 40 p\n");
