@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
+
 class QToolButton;
 
 namespace kestrin::console {
@@ -33,6 +35,12 @@ class EntryBox final : public QComboBox {
   public:
     explicit EntryBox(QWidget* parent = nullptr);
 
+    /// The text whose entry was last refused, until an entry is taken again; leaving the box
+    /// with that same text says nothing more.
+    const std::optional<QString>& RefusedText() const { return refused_; }
+    void SetRefusedText(std::optional<QString> text) { refused_ = std::move(text); }
+    bool HoldsRefusedText() const { return refused_ && *refused_ == currentText(); }
+
   signals:
     void enterPressed();
     void left();
@@ -40,6 +48,9 @@ class EntryBox final : public QComboBox {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    std::optional<QString> refused_;
 };
 
 /// Two stacked arrows; in the tab order, but a click leaves the focus where it is, so the

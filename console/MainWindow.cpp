@@ -359,21 +359,38 @@ void TForm1::PortBoxChange() {
 }
 
 void TForm1::PortBoxKeyPress() {
-    // Moving the focus to Send ends the entry, which applies the box; Send is disabled during a
-    // run, so then the box is applied at once.
-    if (PortBox->hasFocus() && SendBtn->isEnabled()) {
-        SendBtn->setFocus(Qt::TabFocusReason);
-        if (!PortBox->hasFocus()) return; // leaving the box applied it
-    }
+    MoveOnFromEntry(PortBox);
     PortBoxChange();
 }
 
 void TForm1::BrakeBoxKeyPress() {
-    if (BrakeBox->hasFocus() && SendBtn->isEnabled()) {
-        SendBtn->setFocus(Qt::TabFocusReason);
-        if (!BrakeBox->hasFocus()) return; // leaving the box applied it
-    }
+    MoveOnFromEntry(BrakeBox);
     BrakeBoxClick();
+}
+
+void TForm1::MoveOnFromEntry(EntryBox* box) {
+    // Send is disabled during a run; then the focus stays and the box is applied all the same.
+    if (!box->hasFocus() || !SendBtn->isEnabled()) return;
+    movingOnFromEntry_ = true;
+    SendBtn->setFocus(Qt::TabFocusReason);
+    movingOnFromEntry_ = false;
+}
+
+void TForm1::ApplyEntry(EntryBox* box, const std::function<void()>& apply) {
+    const QString text = box->currentText();
+    if (errors_.Run(apply)) {
+        box->SetRefusedText(std::nullopt);
+        return;
+    }
+    box->SetRefusedText(text);
+    box->setFocus(Qt::OtherFocusReason);
+    box->lineEdit()->selectAll();
+}
+
+void TForm1::LeaveEntry(EntryBox* box, const std::function<void()>& apply) {
+    // Told once is enough: a box that came back every time the focus left would trap the user.
+    if (movingOnFromEntry_ || box->HoldsRefusedText()) return;
+    ApplyEntry(box, apply);
 }
 
 void TForm1::BrakeBoxClick() {
@@ -391,7 +408,11 @@ void TForm1::ApplyBrakeText(const QString& text) {
     }
     const std::string typed = text.toStdString();
     const auto count = ParseBrakeCount(typed);
-    if (!count) throw platform::ConversionError(typed);
+    if (!count) {
+        // A number outside the range is no conversion fault: say what the box takes.
+        if (platform::TryStrToInt(typed)) throw std::out_of_range(texts::BrakeRangeText(typed));
+        throw platform::ConversionError(typed);
+    }
     driver.SetDelayCount(*count);
     StoreBrakeCount(*IniFile, *count);
 }

@@ -199,6 +199,14 @@ class TForm1 : public QMainWindow {
     void AppendReceiveLine(const QString& text);
     void ReplaceReceiveLine(int row, const QString& text);
     void StepHexAtCaret(int delta);
+    /// Applies an entry box. A refused entry is reported, and the box takes the focus back with
+    /// its text selected, so that the next keys replace the fault instead of reaching the
+    /// control the user was heading for.
+    void ApplyEntry(EntryBox* box, const std::function<void()>& apply);
+    /// Leaving a box applies it, unless it still holds the text just refused.
+    void LeaveEntry(EntryBox* box, const std::function<void()>& apply);
+    /// Enter in a box moves the focus on to Send, without applying the box on the way.
+    void MoveOnFromEntry(EntryBox* box);
     void ApplyBrakeText(const QString& text);
     void ShowDirectOutputs();
     void SetFileCaption();
@@ -223,6 +231,7 @@ class TForm1 : public QMainWindow {
     TextEncoding commandEncoding_ = TextEncoding::Utf8;
     QString statusHint_;
     bool running_ = false;
+    bool movingOnFromEntry_ = false;
 };
 
 } // namespace kestrin::console

@@ -201,12 +201,17 @@ void TForm1::ConnectHandlers() {
     on(SpinButton1, &SpinButton::downClicked, [this] { SpinButton1DownClick(); });
     on(SendMemo, &CommandMemo::enterPressed, [this] { SendMemoKeyPress(); });
     // A typed address is applied when the entry ends, a choice from the list at once.
-    on(PortBox, &EntryBox::activated, [this] { PortBoxChange(); });
-    on(PortBox, &EntryBox::left, [this] { PortBoxChange(); });
-    on(PortBox, &EntryBox::enterPressed, [this] { PortBoxKeyPress(); });
-    on(BrakeBox, &EntryBox::activated, [this] { BrakeBoxClick(); });
-    on(BrakeBox, &EntryBox::left, [this] { BrakeBoxClick(); });
-    on(BrakeBox, &EntryBox::enterPressed, [this] { BrakeBoxKeyPress(); });
+    auto entry = [this](EntryBox* box, std::function<void()> apply,
+                        std::function<void()> keyPress) {
+        connect(box, &EntryBox::activated, this, [this, box, apply] { ApplyEntry(box, apply); });
+        connect(box, &EntryBox::left, this, [this, box, apply] { LeaveEntry(box, apply); });
+        connect(box, &EntryBox::enterPressed, this,
+                [this, box, keyPress] { ApplyEntry(box, keyPress); });
+    };
+    entry(
+        PortBox, [this] { PortBoxChange(); }, [this] { PortBoxKeyPress(); });
+    entry(
+        BrakeBox, [this] { BrakeBoxClick(); }, [this] { BrakeBoxKeyPress(); });
     on(Loadsendfile1, &QAction::triggered, [this] { Loadsendfile1Click(); });
     on(Savesendfile1, &QAction::triggered, [this] { Savesendfile1Click(); });
     on(Savereceivefile1, &QAction::triggered, [this] { Savereceivefile1Click(); });

@@ -2,6 +2,8 @@
 // The main window's hints and menu captions, in one place so that wording is changed apart
 // from the code that builds the controls and handles them.
 
+#include <string>
+
 namespace kestrin::console::texts {
 
 inline constexpr const char* kSendMemoHint =
@@ -16,6 +18,11 @@ inline constexpr const char* kBrakeBoxHint = "0...65535 or Auto";
 /// The status label's credit line; showing the window appends the version.
 inline constexpr const char* kStatusCreditHint =
     "Kestrin: I2C bus console for passive parallel-port adapters. Version ";
+
+/// A brake number outside the range the box takes.
+inline std::string BrakeRangeText(const std::string& typed) {
+    return "'" + typed + "' is out of range: the I2C brake takes 0 to 65535, or Auto.";
+}
 
 inline constexpr const char* kFileMenu = "&File";
 inline constexpr const char* kLoadCommandFileItem = "&Load command file ...";

@@ -254,11 +254,16 @@ INSTANTIATE_TEST_SUITE_P(Delays, WindowBrakeBoxTest,
 TEST_F(WindowControlsTest, TheBrakeBoxRefusesWhatIsNoDelayAndKeepsTheOldOne) {
     Make();
     form->I2C->SetDelayCount(9);
-    for (const char* typed : {"fast", "-1", "65536", "12x"}) {
+    // Text that is no number gets the conversion message, a number outside 0..65535 the range.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"fast", "' is not a valid integer value"},
+        {"-1", "' is out of range: the I2C brake takes 0 to 65535, or Auto."},
+        {"65536", "' is out of range: the I2C brake takes 0 to 65535, or Auto."},
+        {"12x", "' is not a valid integer value"}};
+    for (const auto& [typed, says] : refusals) {
         messages.messages.clear();
         Enter(form->BrakeBox, typed);
-        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'" + std::string(typed) +
-                                                           "' is not a valid integer value"});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'" + std::string(typed) + says});
         EXPECT_EQ(form->I2C->DelayCount(), 9) << typed;
         EXPECT_EQ(Stored("Brake"), "<absent>") << typed;
     }

@@ -1,0 +1,85 @@
+// The main window as people use it on a desktop: a refused entry keeps the focus and is told
+// once, the status bar follows the port, a syntax error shows where it stands, the standard
+// shortcuts, and the question before a changed command memo is lost.
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+
+namespace kestrin::testing {
+namespace {
+
+using WindowHabitsTest = WindowFixture;
+
+/// Types into an entry box and leaves it for the next control, as Tab would.
+void TypeAndLeave(console::EntryBox* box, const QString& text, QWidget* next) {
+    box->setFocus(Qt::TabFocusReason);
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, text);
+    next->setFocus(Qt::TabFocusReason);
+}
+
+struct RefusedCase {
+    const char* name;
+    bool portBox;
+    const char* typed;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name << ": '" << c.typed << "'";
+}
+
+class RefusedEntryTest : public WindowFixture, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedEntryTest, IsToldOnceAndTheBoxKeepsTheFocusWithItsTextSelected) {
+    const RefusedCase& c = GetParam();
+    Make();
+    console::EntryBox* box = c.portBox ? form->PortBox : form->BrakeBox;
+    const int portBefore = form->I2C->PortAdr();
+    const std::int32_t delayBefore = form->I2C->DelayCount();
+
+    TypeAndLeave(box, c.typed, form->BaseAdr0Edit);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+    // The next keys go where the fault is, and replace it.
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->lineEdit()->selectedText(), c.typed);
+
+    // Leaving once more with the same text: the user has been told; the box lets go.
+    form->BaseAdr0Edit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(MessageTexts().size(), 1u);
+    EXPECT_TRUE(form->BaseAdr0Edit->hasFocus());
+    EXPECT_EQ(form->I2C->PortAdr(), portBefore);
+    EXPECT_EQ(form->I2C->DelayCount(), delayBefore);
+    EXPECT_EQ(Stored(c.portBox ? "Port" : "Brake"), "<absent>");
+
+    // Enter asks for the entry once more, so it is told again.
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(MessageTexts().size(), 2u);
+    EXPECT_TRUE(box->hasFocus());
+
+    // A good entry after it is applied as ever, and the focus moves on.
+    Enter(box, c.portBox ? "278" : "500");
+    EXPECT_EQ(MessageTexts().size(), 2u);
+    EXPECT_TRUE(form->SendBtn->hasFocus());
+    if (c.portBox) {
+        EXPECT_EQ(form->I2C->PortAdr(), 0x278);
+    } else {
+        EXPECT_EQ(form->I2C->DelayCount(), 500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowHabitsTest, RefusedEntryTest,
+    ::testing::Values(
+        RefusedCase{"PortNoHex", true, "G", "'$0G' is not a valid integer value"},
+        RefusedCase{"BrakeNoNumber", false, "fast", "'fast' is not a valid integer value"},
+        RefusedCase{"BrakeTooLarge", false, "70000",
+                    "'70000' is out of range: the I2C brake takes 0 to 65535, or Auto."},
+        RefusedCase{"BrakeNegative", false, "-1",
+                    "'-1' is out of range: the I2C brake takes 0 to 65535, or Auto."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrin::testing
