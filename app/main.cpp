@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
 
     console::TForm1Setup setup;
     setup.port = std::move(chosen.Port);
-    setup.backendDescription = statusLine;
+    const backend::StatusBarText statusBar = backend::StatusBarParts(chosen);
+    setup.backendDescription = statusBar.heading;
+    setup.backendDetails = statusBar.details;
     setup.afterBusWork = afterBusWork;
     setup.messages = &messages;
     setup.settingsFile = settingsFile;

@@ -6,13 +6,18 @@ namespace kestrin::backend {
 
 namespace {
 
-std::string RealPortsLine(const ChosenBackend& backend) {
+std::string RealPortsList(const ChosenBackend& backend) {
     std::string line =
         backend.RealPorts.size() == 1 ? "real parallel port: " : "real parallel ports: ";
     for (std::size_t i = 0; i < backend.RealPorts.size(); ++i) {
         if (i) line += ", ";
         line += backend.RealPorts[i];
     }
+    return line;
+}
+
+std::string RealPortsLine(const ChosenBackend& backend) {
+    std::string line = RealPortsList(backend);
     if (!backend.Reason.empty()) line += "; " + backend.Reason;
     return line;
 }
@@ -43,6 +48,21 @@ std::string StatusBarLine(const ChosenBackend& backend) {
     if (!backend.Reason.empty()) line += " (" + backend.Reason + ")";
     if (!backend.KeepProblem.empty()) line += "; " + backend.KeepProblem;
     return line;
+}
+
+StatusBarText StatusBarParts(const ChosenBackend& backend) {
+    switch (backend.Kind) {
+    case BackendKind::Hardware:
+        return {RealPortsList(backend), backend.Reason};
+    case BackendKind::Refused:
+        return {BackendLine(backend), {}};
+    case BackendKind::Bench:
+        break;
+    }
+    std::string heading = "simulated bench";
+    if (!backend.Reason.empty()) heading += " (" + backend.Reason + ")";
+    if (backend.Bench == nullptr) return {heading, {}};
+    return {heading, "bench: " + backend.Bench->Contents()};
 }
 
 } // namespace kestrin::backend

@@ -18,4 +18,14 @@ std::string BackendLine(const ChosenBackend& backend);
 /// --sim)". Real ports and a refusal read as in BackendLine.
 std::string StatusBarLine(const ChosenBackend& backend);
 
+/// The window's status bar in two lines, each short enough for the window: what runs and why
+/// ("simulated bench (no parallel port found)", "real parallel port: LPT1 0x0378 (parport0)"),
+/// and what stands there ("bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, ...", or
+/// why other ports cannot be used; empty when there is nothing more to say).
+struct StatusBarText {
+    std::string heading;
+    std::string details;
+};
+StatusBarText StatusBarParts(const ChosenBackend& backend);
+
 } // namespace kestrin::backend

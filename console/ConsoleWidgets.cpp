@@ -137,7 +137,11 @@ void StatusLine::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusLine::Elide() {
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width())));
+    const int width = std::max(0, contentsRect().width());
+    QStringList lines = full_.split('\n');
+    for (QString& line : lines)
+        line = fontMetrics().elidedText(line, Qt::ElideRight, width);
+    setText(lines.join('\n'));
 }
 
 } // namespace kestrin::console

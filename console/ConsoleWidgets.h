@@ -79,8 +79,8 @@ class SpinButton final : public QWidget {
     QToolButton* down_;
 };
 
-/// A one-line label that shows as much of its text as fits, ending in "…" when cut, with the
-/// whole text as its tool tip.
+/// A label of one or more lines (broken at "\n") that shows as much of each line as fits,
+/// ending in "…" where a line is cut, with the whole text as its tool tip.
 class StatusLine final : public QLabel {
     Q_OBJECT
 

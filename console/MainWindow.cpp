@@ -49,6 +49,7 @@ QString HexByte(std::uint8_t value) {
 TForm1::TForm1(TForm1Setup setup, QWidget* parent)
     : QMainWindow(parent), port_(std::move(setup.port)),
       backendDescription_(std::move(setup.backendDescription)),
+      backendDetails_(std::move(setup.backendDetails)),
       afterBusWork_(std::move(setup.afterBusWork)), ticks_(std::move(setup.ticks)),
       beeper_(std::move(setup.beeper)), pump_(std::move(setup.pump)),
       ownMessages_(setup.messages ? nullptr
@@ -115,6 +116,8 @@ void TForm1::FormCreate() {
     }
     AboutBox->hide();
     AboutBox->Button1->setEnabled(true);
+    // Also when the start-up stopped early, the status bar names the port the driver has.
+    ShowBackendLine();
     if (failure) errors_.Report(failure);
 }
 
@@ -350,6 +353,7 @@ void TForm1::SelectPort() {
     bus::TPI2C& driver = Driver();
     const PortChoice choice = ParsePortBoxText(PortBox->currentText().toStdString());
     ApplyPortChoice(driver, choice);
+    ShowBackendLine();
     driver.CheckBus();
 }
 
@@ -458,6 +462,15 @@ void TForm1::StepHexAtCaret(int delta) {
 
 void TForm1::SetFileCaption() {
     setWindowTitle(QString(kApplicationTitle) + " - " + FileName);
+}
+
+void TForm1::ShowBackendLine() {
+    if (!BackendLabel || !I2C) return;
+    QString text = QString::fromStdString(backendDescription_) + ", " +
+                   QString::fromStdString(
+                       PortInUseText(I2C->Port(), static_cast<std::uint16_t>(I2C->PortAdr())));
+    if (!backendDetails_.empty()) text += "\n" + QString::fromStdString(backendDetails_);
+    BackendLabel->SetFullText(text);
 }
 
 void TForm1::Loadsendfile1Click() {

@@ -57,8 +57,11 @@ struct TForm1Setup {
     /// The port backend: the simulated bench or a real port. Owned by the window.
     std::unique_ptr<platform::PortIo> port;
     /// Shown in the status bar, where a user sees at once which port the commands reach
-    /// ("simulated bench: LPT1 0378, ..."); empty leaves the status bar without it.
+    /// ("simulated bench (no parallel port found)"), followed by the port in use; empty leaves
+    /// the window without a status bar line.
     std::string backendDescription;
+    /// The status bar's second line: what stands there ("bench: LPT1 0378, ..."); may be empty.
+    std::string backendDetails;
     /// Called after every run and bus scan (the bench writes changed EEPROM images back).
     std::function<void()> afterBusWork;
     /// Defaults: the system's clock, beep and event pump.
@@ -210,6 +213,8 @@ class TForm1 : public QMainWindow {
     void ApplyBrakeText(const QString& text);
     void ShowDirectOutputs();
     void SetFileCaption();
+    /// The status bar's line: the backend, the port the driver uses, and what stands there.
+    void ShowBackendLine();
     void AfterBusWork();
     /// Runs a handler; what it raises is shown by the top-level error handler.
     void Guarded(const std::function<void()>& handler);
@@ -217,6 +222,7 @@ class TForm1 : public QMainWindow {
     // The services first, so that they outlive the driver that borrows them.
     std::unique_ptr<platform::PortIo> port_;
     std::string backendDescription_;
+    std::string backendDetails_;
     std::function<void()> afterBusWork_;
     std::unique_ptr<platform::TickCounter> ticks_;
     std::unique_ptr<platform::Beeper> beeper_;

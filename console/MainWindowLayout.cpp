@@ -159,7 +159,10 @@ void TForm1::BuildControls() {
 
     BackendLabel = nullptr;
     if (!backendDescription_.empty()) {
-        BackendLabel = new StatusLine(QString::fromStdString(backendDescription_), this);
+        // The port in use joins the line once the driver has one (ShowBackendLine).
+        QString line = QString::fromStdString(backendDescription_);
+        if (!backendDetails_.empty()) line += "\n" + QString::fromStdString(backendDetails_);
+        BackendLabel = new StatusLine(line, this);
         BackendLabel->setObjectName("BackendLabel");
         statusBar()->addWidget(BackendLabel, 1);
     }

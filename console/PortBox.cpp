@@ -40,6 +40,17 @@ std::string PortListItemText(int index, std::uint16_t base) {
            platform::IntToHex(base, 4);
 }
 
+std::string PortInUseText(bus::TLptType port, std::uint16_t portAdr) {
+    const auto index = static_cast<std::size_t>(port);
+    const bool listed = index < kLptNames.size();
+    std::string text = "port in use: ";
+    if (listed) {
+        text += kLptNames[index];
+        return text + (portAdr != 0 ? " " + platform::IntToHex(portAdr, 4) : ", not present");
+    }
+    return text + (portAdr != 0 ? platform::IntToHex(portAdr, 4) : "none");
+}
+
 void ApplyPortChoice(bus::TPI2C& driver, const PortChoice& choice) {
     if (choice.lpt) {
         driver.SetPort(*choice.lpt);

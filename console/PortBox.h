@@ -27,6 +27,10 @@ std::string PortChoiceToStore(std::string_view text);
 /// A port list item: "LPT1 0378" (the name, one blank, the base as four hex digits).
 std::string PortListItemText(int index, std::uint16_t base);
 
+/// What the status bar says about the port the driver uses: "port in use: LPT1 0378", a typed
+/// "port in use: 0278", "port in use: LPT3, not present" or "port in use: none".
+std::string PortInUseText(bus::TLptType port, std::uint16_t portAdr);
+
 /// Applies the choice to the driver (by name or by address) without a bus check.
 void ApplyPortChoice(bus::TPI2C& driver, const PortChoice& choice);
 

@@ -117,3 +117,79 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TextsCase>& info) { return info.param.Name; });
 
 } // namespace
+
+namespace {
+
+struct PartsCase {
+    const char* Name;
+    BackendKind Kind;
+    bool WithBench;
+    std::vector<std::string> RealPorts;
+    std::string Reason;
+    std::string Heading;
+    std::string Details;
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os) {
+    *os << c.Name << " (reason \"" << c.Reason << "\")";
+}
+
+class StatusBarPartsTest : public ::testing::TestWithParam<PartsCase> {};
+
+// Two lines that each fit the window: what runs and why first, so neither is lost to the other.
+TEST_P(StatusBarPartsTest, PutWhatRunsAndWhyAboveWhatStandsThere) {
+    const PartsCase& c = GetParam();
+    sim::BenchConfig config;
+    config.devices.push_back(sim::MakeDevice("24C02", 0xA0));
+    sim::Bench bench(config);
+    backend::ChosenBackend chosen;
+    chosen.Kind = c.Kind;
+    if (c.WithBench) chosen.Bench = &bench;
+    chosen.RealPorts = c.RealPorts;
+    chosen.Reason = c.Reason;
+    const backend::StatusBarText parts = backend::StatusBarParts(chosen);
+    EXPECT_EQ(parts.heading, c.Heading);
+    EXPECT_EQ(parts.details, c.Details);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusBarPartsTest,
+    ::testing::Values(PartsCase{"BenchForLackOfAPort",
+                                BackendKind::Bench,
+                                true,
+                                {},
+                                "no parallel port found",
+                                "simulated bench (no parallel port found)",
+                                "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0"},
+                      PartsCase{"BenchWithoutAReason",
+                                BackendKind::Bench,
+                                true,
+                                {},
+                                "",
+                                "simulated bench",
+                                "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0"},
+                      PartsCase{"BenchNotYetBuilt",
+                                BackendKind::Bench,
+                                false,
+                                {},
+                                "chosen with --sim",
+                                "simulated bench (chosen with --sim)",
+                                ""},
+                      PartsCase{
+                          "TwoRealPortsAndOneInUse",
+                          BackendKind::Hardware,
+                          false,
+                          {"LPT2 0x0278 (parport1)", "LPT3 0x03BC (parport2)"},
+                          "parport0 is in use by another program (lp0)",
+                          "real parallel ports: LPT2 0x0278 (parport1), LPT3 0x03BC (parport2)",
+                          "parport0 is in use by another program (lp0)"},
+                      PartsCase{"Refused",
+                                BackendKind::Refused,
+                                false,
+                                {},
+                                "no parallel port found",
+                                "--hw: no parallel port found",
+                                ""}),
+    [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.Name; });
+
+} // namespace

@@ -61,5 +61,17 @@ TEST(PortListItemTextTest, NameBlankAndFourDigits) {
     EXPECT_EQ(PortListItemText(3, 0xBC), "LPT4 00BC");
 }
 
+TEST(PortInUseTextTest, NamesTheListedPortTheTypedAddressOrNone) {
+    using bus::TLptType;
+    EXPECT_EQ(PortInUseText(TLptType::tlLPT1, 0x378), "port in use: LPT1 0378");
+    EXPECT_EQ(PortInUseText(TLptType::tlLPT2, 0x278), "port in use: LPT2 0278");
+    EXPECT_EQ(PortInUseText(TLptType::tlLPT3, 0), "port in use: LPT3, not present");
+    EXPECT_EQ(PortInUseText(TLptType::tlUserDefined, 0x278), "port in use: 0278");
+    EXPECT_EQ(PortInUseText(TLptType::tlUserDefined, 0), "port in use: none");
+    // A typed address above 7FFF comes as a negative 16-bit value.
+    EXPECT_EQ(PortInUseText(TLptType::tlUserDefined, static_cast<std::uint16_t>(0xBC00)),
+              "port in use: BC00");
+}
+
 } // namespace
 } // namespace kestrin::console

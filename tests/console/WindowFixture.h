@@ -79,7 +79,9 @@ class WindowFixture : public ::testing::Test {
         auto ownBench = std::make_unique<sim::Bench>(std::move(config));
         bench = ownBench.get();
         setup.port = std::move(ownBench);
-        setup.backendDescription = "simulated " + bench->Describe();
+        setup.backendDescription =
+            backendDescription.empty() ? "simulated " + bench->Describe() : backendDescription;
+        setup.backendDetails = backendDetails;
         setup.ticks = std::make_unique<SteppingTicks>(400);
         auto ownBeeper = std::make_unique<platform::Beeper>();
         beeper = ownBeeper.get();
@@ -138,6 +140,9 @@ class WindowFixture : public ::testing::Test {
     int receiveMemoCapacity = console::kReceiveMemoCapacity;
     /// The Wire window's source; empty: the driver's line log.
     std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C&)> wireSource;
+    /// The status bar's backend line and what stands there; empty: the bench's one long line.
+    std::string backendDescription;
+    std::string backendDetails;
     FakeMessageService messages;
     sim::Bench* bench = nullptr;
     platform::Beeper* beeper = nullptr;

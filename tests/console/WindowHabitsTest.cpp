@@ -81,5 +81,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "'-1' is out of range: the I2C brake takes 0 to 65535, or Auto."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WindowHabitsTest, TheStatusBarFollowsThePortInUse) {
+    Make();
+    ASSERT_NE(form->BackendLabel, nullptr);
+    EXPECT_TRUE(form->BackendLabel->FullText().contains("port in use: LPT1 0378"))
+        << form->BackendLabel->FullText().toStdString();
+    TypeAndLeave(form->PortBox, "278", form->BaseAdr0Edit);
+    ASSERT_EQ(form->I2C->PortAdr(), 0x278);
+    const QString line = form->BackendLabel->FullText();
+    EXPECT_TRUE(line.contains("port in use: 0278")) << line.toStdString();
+    EXPECT_FALSE(line.contains("port in use: LPT1")) << line.toStdString();
+    EXPECT_EQ(form->BackendLabel->toolTip(), line);
+}
+
+TEST_F(WindowHabitsTest, TheStatusBarShowsTheBackendAndWhatStandsThereWhole) {
+    backendDescription = "simulated bench (no parallel port found)";
+    backendDetails = "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at AE, "
+                     "PCF8574 at 40, LM75 at 90";
+    Make();
+    ASSERT_NE(form->BackendLabel, nullptr);
+    // At the window's own width both lines show whole: the reason and every chip.
+    EXPECT_EQ(form->BackendLabel->text(), form->BackendLabel->FullText());
+    EXPECT_EQ(form->BackendLabel->text(),
+              "simulated bench (no parallel port found), port in use: LPT1 0378\n" +
+                  QString::fromStdString(backendDetails));
+}
+
 } // namespace
 } // namespace kestrin::testing
