@@ -28,7 +28,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kestrin::console {
 
@@ -43,6 +46,45 @@ class ReceiveMemoFull : public std::runtime_error {
 QString HexByte(std::uint8_t value) {
     return QString::fromStdString(platform::IntToHex(value, 2));
 }
+
+/// Keeps the boxes a command line raises until the window has shown where the line went
+/// wrong, so the user reads the box with the faulty character in view. The run releases them
+/// after every line.
+class HeldMessages final : public platform::MessageService {
+  public:
+    explicit HeldMessages(platform::MessageService& target) : target_(target) {}
+
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+        held_.push_back({text, caption});
+    }
+    bool Confirm(const std::string& text, const std::string& caption) override {
+        return target_.Confirm(text, caption);
+    }
+    platform::Answer AskYesNoCancel(const std::string& text, const std::string& caption) override {
+        return target_.AskYesNoCancel(text, caption);
+    }
+    std::optional<std::string>
+    GetOpenFileName(const platform::FileDialogOptions& options) override {
+        return target_.GetOpenFileName(options);
+    }
+    std::optional<std::string>
+    GetSaveFileName(const platform::FileDialogOptions& options) override {
+        return target_.GetSaveFileName(options);
+    }
+
+    /// Shows what was held, in order.
+    void Release() {
+        while (!held_.empty()) {
+            const auto [text, caption] = held_.front();
+            held_.erase(held_.begin());
+            target_.ShowMessage(text, caption);
+        }
+    }
+
+  private:
+    platform::MessageService& target_;
+    std::vector<std::pair<std::string, std::string>> held_;
+};
 
 } // namespace
 
@@ -288,7 +330,8 @@ void TForm1::SendBtnClick(QObject* sender) {
     // A Repeat run over no line would never pump and so could never be cancelled.
     if (range.first > range.last) return;
 
-    LineRunner runner(driver, *pump_, *messages_);
+    HeldMessages held(*messages_);
+    LineRunner runner(driver, *pump_, held);
     int row = base;
     PassHooks hooks;
     // Cancel and Esc end a Send after the line that is running; a Repeat ends after its pass,
@@ -309,6 +352,8 @@ void TForm1::SendBtnClick(QObject* sender) {
             }
             ++row;
         }
+        if (outcome.kind == LineOutcome::Kind::SyntaxError) PointAtSyntaxError(line, outcome.error);
+        held.Release();
         // A Repeat run would show the syntax box in every pass, leaving no moment to cancel.
         return !(repeat && outcome.kind == LineOutcome::Kind::SyntaxError);
     };
@@ -320,6 +365,19 @@ void TForm1::SendBtnClick(QObject* sender) {
         syntaxError = runner.RunPass(range.first, range.last, lineAt, hooks).syntaxError;
         AfterBusWork();
     } while (repeat && !Cancelled && !syntaxError);
+}
+
+void TForm1::PointAtSyntaxError(int line, const SyntaxErrorInfo& error) {
+    const QTextBlock block = SendMemo->document()->findBlockByNumber(line);
+    if (!block.isValid()) return; // the memo was cleared during the run
+    // The character is selected, so that the next key typed replaces it.
+    const int column = std::min(static_cast<int>(error.position), block.length() - 1);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + column);
+    if (column < block.length() - 1)
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    SendMemo->setTextCursor(cursor);
+    SendMemo->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::I2CCancelBtnClick() {

@@ -3,6 +3,7 @@
 
 #include "about/TDateStamp.h"
 #include "bus/TPI2C.h"
+#include "console/CommandLanguage.h"
 #include "console/MemoText.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -200,6 +201,8 @@ class TForm1 : public QMainWindow {
     bus::TPI2C& Driver();
     QString CommandLine(int index) const;
     void AppendReceiveLine(const QString& text);
+    /// Selects the character where a command line's syntax error stands.
+    void PointAtSyntaxError(int line, const SyntaxErrorInfo& error);
     void ReplaceReceiveLine(int row, const QString& text);
     void StepHexAtCaret(int delta);
     /// Applies an entry box. A refused entry is reported, and the box takes the focus back with

@@ -13,6 +13,9 @@ struct FileDialogOptions {
     std::string title = {};       ///< the dialog's caption; empty leaves the platform's own
 };
 
+/// The answer to a question that may also be taken back.
+enum class Answer { Yes, No, Cancel };
+
 class MessageService {
   public:
     virtual ~MessageService() = default;
@@ -21,6 +24,11 @@ class MessageService {
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
     /// Yes and No; true for Yes.
     virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
+    /// Yes, No and Cancel (Esc and the close box answer Cancel). A service that has no such
+    /// box asks Yes or No instead, and never answers Cancel.
+    virtual Answer AskYesNoCancel(const std::string& text, const std::string& caption) {
+        return Confirm(text, caption) ? Answer::Yes : Answer::No;
+    }
     /// The chosen path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> GetOpenFileName(const FileDialogOptions& options) = 0;
     virtual std::optional<std::string> GetSaveFileName(const FileDialogOptions& options) = 0;

@@ -1,7 +1,11 @@
 #include "platform/WidgetMessageService.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 namespace kestrin::platform {
@@ -22,6 +26,7 @@ void WidgetMessageService::ShowMessage(const std::string& text, const std::strin
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, parent_);
     box.setWindowModality(Qt::ApplicationModal);
+    MakeRoomForTheCaption(box);
     box.exec();
 }
 
@@ -30,7 +35,43 @@ bool WidgetMessageService::Confirm(const std::string& text, const std::string& c
                     QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, parent_);
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Yes);
+    MakeRoomForTheCaption(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+Answer WidgetMessageService::AskYesNoCancel(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    MakeRoomForTheCaption(box);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+int CaptionRoom(const QString& caption) {
+    // Title bars are mostly set in the application's font, in bold.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarAllowance;
+}
+
+void MakeRoomForTheCaption(QMessageBox& box) {
+    // A box sizes itself to its text; with a text as short as "Syntaxerror" the window
+    // manager cuts the caption to a few letters. A spacer across the box's grid holds it open.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    grid->addItem(new QSpacerItem(CaptionRoom(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 std::optional<std::string> WidgetMessageService::GetOpenFileName(const FileDialogOptions& options) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace kestrin::platform {
@@ -12,6 +13,16 @@ namespace kestrin::platform {
 /// Turns "I2C files [*.iic]|*.iic|All files [*.*]|*.*" into Qt's "name (patterns);;..." form.
 /// "*.*" becomes "*", since on this system a name need not have a dot.
 QString ToQtFileFilter(const std::string& filter);
+
+/// Room beside a caption for what a window manager puts into a title bar: the icon and the
+/// close, maximise and minimise buttons.
+inline constexpr int kTitleBarAllowance = 120;
+
+/// The width a box needs for its whole caption in the title bar.
+int CaptionRoom(const QString& caption);
+
+/// Widens a message box, which sizes itself to its text, so that its caption shows whole.
+void MakeRoomForTheCaption(QMessageBox& box);
 
 class WidgetMessageService final : public MessageService {
   public:
@@ -22,6 +33,7 @@ class WidgetMessageService final : public MessageService {
 
     void ShowMessage(const std::string& text, const std::string& caption) override;
     bool Confirm(const std::string& text, const std::string& caption) override;
+    Answer AskYesNoCancel(const std::string& text, const std::string& caption) override;
     std::optional<std::string> GetOpenFileName(const FileDialogOptions& options) override;
     std::optional<std::string> GetSaveFileName(const FileDialogOptions& options) override;
 

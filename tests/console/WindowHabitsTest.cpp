@@ -107,5 +107,21 @@ TEST_F(WindowHabitsTest, TheStatusBarShowsTheBackendAndWhatStandsThereWhole) {
                   QString::fromStdString(backendDetails));
 }
 
+TEST_F(WindowHabitsTest, ASyntaxErrorPutsTheCaretOnTheCharacterWhereItStands) {
+    Make();
+    SetCommands("s A0 00 p\ns A0 q1 p\ns 40 p\n");
+    form->SendAllCB->setChecked(true);
+    form->SendBtn->setFocus();
+    Click(form->SendBtn);
+    ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Syntaxerror"});
+    EXPECT_EQ(messages.messages[0].caption, "Syntax?");
+    EXPECT_EQ(Received(), (QStringList{"sA0+ 00+p ", "s40+p "})); // the run went on
+    const QTextCursor caret = form->SendMemo->textCursor();
+    EXPECT_EQ(caret.blockNumber(), 1);
+    EXPECT_EQ(caret.selectionStart() - caret.block().position(), 5);
+    EXPECT_EQ(caret.selectedText(), "q"); // typing replaces the fault
+    EXPECT_TRUE(form->SendMemo->hasFocus());
+}
+
 } // namespace
 } // namespace kestrin::testing

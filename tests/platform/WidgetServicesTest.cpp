@@ -89,6 +89,54 @@ TEST(WidgetMessageServiceTest, AConfirmationIsYesOrNo) {
     }
 }
 
+TEST(WidgetMessageServiceTest, AQuestionOfThreeAnswersYesNoOrCancel) {
+    WidgetMessageService service;
+    const std::pair<QMessageBox::StandardButton, Answer> answers[] = {
+        {QMessageBox::Yes, Answer::Yes},
+        {QMessageBox::No, Answer::No},
+        {QMessageBox::Cancel, Answer::Cancel}};
+    for (const auto& [button, answer] : answers) {
+        AnswerNextDialog<QMessageBox>([button](QMessageBox& box) {
+            EXPECT_EQ(box.standardButtons(),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
+            EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Cancel));
+            box.button(button)->click();
+        });
+        EXPECT_EQ(service.AskYesNoCancel("Save it?", "Kestrin"), answer);
+    }
+}
+
+TEST(WidgetMessageServiceTest, AServiceWithoutAThreeWayBoxAsksYesOrNo) {
+    testing::FakeMessageService fake;
+    MessageService& plain = fake;
+    fake.confirmAnswers = {true, false};
+    // The fake answers three ways itself; the base's fallback is what other services get.
+    EXPECT_EQ(plain.MessageService::AskYesNoCancel("Save it?", "Kestrin"), Answer::Yes);
+    EXPECT_EQ(plain.MessageService::AskYesNoCancel("Save it?", "Kestrin"), Answer::No);
+    EXPECT_EQ(fake.confirmations.size(), 2u);
+}
+
+// A box as narrow as its text would show a few letters of its caption in the title bar.
+TEST(WidgetMessageServiceTest, EveryBoxIsWideEnoughForItsCaption) {
+    WidgetMessageService service;
+    for (const char* caption : {"Syntax?", "Hex Dump for IIC-EEPROMs", "Delete Profile"}) {
+        int width = 0;
+        AnswerNextDialog<QMessageBox>([&width](QMessageBox& box) {
+            width = box.width();
+            box.button(QMessageBox::Ok)->click();
+        });
+        service.ShowMessage("Syntaxerror", caption);
+        EXPECT_GE(width, CaptionRoom(caption)) << caption;
+        AnswerNextDialog<QMessageBox>([&width](QMessageBox& box) {
+            width = box.width();
+            box.button(QMessageBox::No)->click();
+        });
+        service.Confirm("Really?", caption);
+        EXPECT_GE(width, CaptionRoom(caption)) << caption;
+    }
+}
+
 TEST(WidgetMessageServiceTest, TheSaveDialogAddsTheDefaultExtensionAndOffersItNextTime) {
     QTemporaryDir dir;
     WidgetMessageService service;

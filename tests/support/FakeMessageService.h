@@ -27,6 +27,13 @@ class FakeMessageService final : public platform::MessageService {
         confirmAnswers.pop_front();
         return answer;
     }
+    platform::Answer AskYesNoCancel(const std::string& text, const std::string& caption) override {
+        questions.push_back({text, caption});
+        if (questionAnswers.empty()) return platform::Answer::No;
+        const platform::Answer answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
     std::optional<std::string>
     GetOpenFileName(const platform::FileDialogOptions& options) override {
         openDialogs.push_back(options);
@@ -40,9 +47,11 @@ class FakeMessageService final : public platform::MessageService {
 
     std::vector<Shown> messages;
     std::vector<Shown> confirmations;
+    std::vector<Shown> questions; ///< Yes/No/Cancel questions
     std::vector<platform::FileDialogOptions> openDialogs;
     std::vector<platform::FileDialogOptions> saveDialogs;
     std::deque<bool> confirmAnswers;                    ///< Yes/No answers, in order; No when empty
+    std::deque<platform::Answer> questionAnswers;       ///< Yes/No/Cancel answers; No when empty
     std::deque<std::optional<std::string>> fileAnswers; ///< chosen paths; cancel when empty
 
   private:
