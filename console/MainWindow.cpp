@@ -201,6 +201,7 @@ void TForm1::StartUp() {
     if (commandFile_) {
         const auto lines = LoadCommandFile(*commandFile_);
         SendMemo->setPlainText(MemoTextFromLines(DecodeFileLines(lines, &commandEncoding_)));
+        SendMemo->document()->setModified(false);
     }
 
     I2C->SetBeepCount(ReadStoredBeepCount(*IniFile));
@@ -231,10 +232,29 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!MayLeaveCommands()) {
+        event->ignore();
+        return;
+    }
     // The close box ends a run like File/Exit does.
     if (I2C) I2C->CancelTransfer();
     Cancelled = true;
     QMainWindow::closeEvent(event);
+}
+
+bool TForm1::MayLeaveCommands() {
+    if (!SendMemo->document()->isModified()) return true;
+    switch (messages_->AskYesNoCancel(texts::kSaveChangesText, kApplicationTitle)) {
+    case platform::Answer::No:
+        return true;
+    case platform::Answer::Cancel:
+        return false;
+    case platform::Answer::Yes:
+        break;
+    }
+    // A cancelled save dialog or a failed save keeps the program open with its commands.
+    Guarded([this] { Savesendfile1Click(); });
+    return !SendMemo->document()->isModified();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -540,6 +560,7 @@ void TForm1::Loadsendfile1Click() {
     SetFileCaption();
     const auto lines = LoadCommandFile(*chosen);
     SendMemo->setPlainText(MemoTextFromLines(DecodeFileLines(lines, &commandEncoding_)));
+    SendMemo->document()->setModified(false);
 }
 
 void TForm1::Savesendfile1Click() {
@@ -548,6 +569,7 @@ void TForm1::Savesendfile1Click() {
     const auto chosen = messages_->GetSaveFileName(options);
     if (!chosen) return;
     SaveCommandFile(*chosen, EncodeFileLines(MemoLines(SendMemo->toPlainText()), commandEncoding_));
+    SendMemo->document()->setModified(false);
     FileName = QString::fromStdString(*chosen);
     SetFileCaption();
 }
@@ -563,8 +585,8 @@ void TForm1::Savereceivefile1Click() {
 // ---- Menu -------------------------------------------------------------------------------
 
 void TForm1::Exit1Click() {
-    if (I2C) I2C->CancelTransfer();
-    Cancelled = true;
+    // Closing cancels a transfer and a Repeat run, once the user has not taken it back at the
+    // question about a changed command memo.
     close();
 }
 

@@ -216,6 +216,9 @@ class TForm1 : public QMainWindow {
     void ApplyBrakeText(const QString& text);
     void ShowDirectOutputs();
     void SetFileCaption();
+    /// Before the program is left with a command memo changed since it was loaded or saved:
+    /// Yes saves it (the save dialog may still be cancelled), No drops it, Cancel stays.
+    bool MayLeaveCommands();
     /// The status bar's line: the backend, the port the driver uses, and what stands there.
     void ShowBackendLine();
     void AfterBusWork();

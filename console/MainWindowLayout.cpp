@@ -189,6 +189,11 @@ void TForm1::BuildMenu() {
     Wire1 = extra->addAction(texts::kWireItem);
     settings1 = extra->addAction(texts::kSettingsItem);
     About1 = extra->addAction(texts::kAboutItem);
+    // The keys every desktop program answers; the menus show them beside the captions.
+    Loadsendfile1->setShortcut(QKeySequence(texts::kOpenKeys));
+    Savesendfile1->setShortcut(QKeySequence(texts::kSaveKeys));
+    Exit1->setShortcut(QKeySequence(texts::kQuitKeys));
+    About1->setShortcut(QKeySequence(texts::kAboutKeys));
 }
 
 void TForm1::ConnectHandlers() {

@@ -37,4 +37,13 @@ inline constexpr const char* kWireScanTitle = "I2C List";
 inline constexpr const char* kSettingsItem = "&Settings ...";
 inline constexpr const char* kAboutItem = "&About ...";
 
+inline constexpr const char* kOpenKeys = "Ctrl+O";
+inline constexpr const char* kSaveKeys = "Ctrl+S";
+inline constexpr const char* kQuitKeys = "Ctrl+Q";
+inline constexpr const char* kAboutKeys = "F1";
+
+/// Asked when the program is left with commands that no file holds.
+inline constexpr const char* kSaveChangesText =
+    "The command memo has changed since it was loaded or saved. Save it?";
+
 } // namespace kestrin::console::texts

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeySequence>
+#include <QTimer>
 
 namespace kestrin::testing {
 namespace {
@@ -121,6 +123,139 @@ TEST_F(WindowHabitsTest, ASyntaxErrorPutsTheCaretOnTheCharacterWhereItStands) {
     EXPECT_EQ(caret.selectionStart() - caret.block().position(), 5);
     EXPECT_EQ(caret.selectedText(), "q"); // typing replaces the fault
     EXPECT_TRUE(form->SendMemo->hasFocus());
+}
+
+struct ShortcutCase {
+    const char* name;
+    QKeySequence keys;
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* out) {
+    *out << c.name << " " << c.keys.toString().toStdString();
+}
+
+class ShortcutTest : public WindowFixture, public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(ShortcutTest, WorksFromTheCommandMemo) {
+    const ShortcutCase& c = GetParam();
+    Make();
+    form->SendMemo->setFocus();
+    bool aboutShown = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (form->AboutBox->isVisible()) {
+            aboutShown = true;
+            form->AboutBox->reject();
+        }
+    });
+    const QKeyCombination key = c.keys[0];
+    QTest::keyClick(form->SendMemo, key.key(), key.keyboardModifiers());
+    const std::string name = c.name;
+    EXPECT_EQ(messages.openDialogs.size(), name == "Open" ? 1u : 0u);
+    EXPECT_EQ(messages.saveDialogs.size(), name == "Save" ? 1u : 0u);
+    EXPECT_EQ(aboutShown, name == "About");
+    EXPECT_EQ(form->isVisible(), name != "Quit");
+    EXPECT_EQ(form->SendMemo->toPlainText(), ""); // no key reached the memo as text
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHabitsTest, ShortcutTest,
+                         ::testing::Values(ShortcutCase{"Open", QKeySequence("Ctrl+O")},
+                                           ShortcutCase{"Save", QKeySequence("Ctrl+S")},
+                                           ShortcutCase{"Quit", QKeySequence("Ctrl+Q")},
+                                           ShortcutCase{"About", QKeySequence("F1")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowHabitsTest, TheMenusShowTheShortcuts) {
+    Make();
+    EXPECT_EQ(form->Loadsendfile1->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(form->Savesendfile1->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form->Exit1->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(form->About1->shortcut(), QKeySequence("F1"));
+    // The captions stay as they are.
+    EXPECT_EQ(form->Loadsendfile1->text(), "&Load command file ...");
+    EXPECT_EQ(form->Exit1->text(), "&Exit");
+}
+
+class ExitPromptTest : public WindowFixture {
+  protected:
+    /// Types at the end of the command memo.
+    void TypeCommands(const QString& text) {
+        form->SendMemo->setFocus();
+        form->SendMemo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->SendMemo, text);
+    }
+    /// Shows the closed window again, active, so that its shortcuts answer.
+    void Reshow() {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+};
+
+TEST_F(ExitPromptTest, AnUnchangedMemoLeavesWithoutAQuestion) {
+    Make();
+    form->Exit1->trigger();
+    EXPECT_TRUE(messages.questions.empty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ExitPromptTest, CancelKeepsTheProgramAndTheRunGoingAndNoLeavesWithoutSaving) {
+    Make();
+    TypeCommands("s A0 p");
+    messages.questionAnswers = {platform::Answer::Cancel};
+    form->Exit1->trigger();
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text,
+              "The command memo has changed since it was loaded or saved. Save it?");
+    EXPECT_EQ(messages.questions[0].caption, "Kestrin");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->Cancelled); // taken back: nothing was cancelled
+    EXPECT_TRUE(messages.saveDialogs.empty());
+
+    messages.questionAnswers = {platform::Answer::No};
+    form->close(); // the close box asks too
+    EXPECT_EQ(messages.questions.size(), 2u);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.saveDialogs.empty());
+}
+
+TEST_F(ExitPromptTest, YesSavesTheCommandFileAndLeavesUnlessTheSaveIsCancelled) {
+    Make();
+    TypeCommands("s A0 p");
+    // The save dialog is cancelled: nothing is saved and the program stays.
+    messages.questionAnswers = {platform::Answer::Yes};
+    QTest::keyClick(form->SendMemo, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(messages.saveDialogs.size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+
+    const std::filesystem::path file = Path("commands.iic");
+    messages.questionAnswers = {platform::Answer::Yes};
+    messages.fileAnswers = {file.string()};
+    form->Exit1->trigger();
+    EXPECT_EQ(ReadBytes(file), "s A0 p\r\n");
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ExitPromptTest, LoadingOrSavingMakesTheMemoUnchangedAgain) {
+    const std::filesystem::path file = Path("start.iic");
+    WriteBytes(file, "s 90 x p\r\n");
+    Make(file.string()); // loaded at start
+    form->close();
+    EXPECT_TRUE(messages.questions.empty());
+    Reshow();
+
+    TypeCommands(" ; note");
+    messages.fileAnswers = {file.string()};
+    QTest::keyClick(form->SendMemo, Qt::Key_S, Qt::ControlModifier); // saved
+    EXPECT_EQ(ReadBytes(file), "s 90 x p\r\n ; note\r\n");
+    form->close();
+    EXPECT_TRUE(messages.questions.empty());
+    Reshow();
+
+    TypeCommands("x");
+    messages.fileAnswers = {file.string()};
+    form->Loadsendfile1->trigger(); // loaded again: the typed change is gone
+    form->close();
+    EXPECT_TRUE(messages.questions.empty());
 }
 
 } // namespace
