@@ -4,6 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/I2cToolsCommands.h"
+#include "cli/Interrupt.h"
 #include "cli/ProfileOption.h"
 #include "console/CommandFile.h"
 
@@ -20,15 +21,17 @@ constexpr const char* kFooter = R"(Exit status:
   0  everything ran
   1  a bus check failed (a line held low, or no port); transfer, get and set:
      a device did not acknowledge; read, write, verify, erase, dump and load:
-     the chip did not answer
+     the chip did not answer; recover: the bus is still not free; --stretch-timeout:
+     a device held SCL too long
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
   3  a verify found bytes that differ (verify, and write or erase unless --no-verify)
-  130  interrupted (Ctrl-C); what was done so far is kept
+  130  interrupted (Ctrl-C), also in a wait for a held clock; what was done so far is kept
 
 Examples:
   kestrin-cli line "s A0 00 s A1 x x p"     read two bytes of the 24C02 at A0
   kestrin-cli run examples/demo.iic        run a command file on the simulated bench
   kestrin-cli scan                         list the devices that answer
+  kestrin-cli recover                      free a bus that a device holds at "SDA low"
   kestrin-cli dump --adr AE --type 16 --size 256
   kestrin-cli detect                       the address grid, as i2cdetect prints it
   kestrin-cli transfer w1@0x50 0x00 r2     set the 24C02's pointer to 0, read 2 bytes
@@ -90,6 +93,11 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         ->type_name("NAME");
     app.add_option("--ini", global.iniFile, "the settings file (default: the window program's)")
         ->type_name("FILE");
+    app.add_option("--stretch-timeout", global.stretchTimeoutMs,
+                   "cancel a transfer once a device has held SCL low this long (default: "
+                   "wait without limit, as 0 does)")
+        ->type_name("MS")
+        ->check(CLI::Range(0, 86400000));
     app.add_flag("-v,--verbose", global.verbose,
                  "name the backend on stderr also when stderr is no terminal");
 
@@ -102,6 +110,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     line->add_option("TEXT", lineText, "the command line, e.g. \"s A0 00 s A1 x x p\"")->required();
 
     auto* scan = app.add_subcommand("scan", "list the devices that answer their address");
+
+    auto* recover = app.add_subcommand(
+        "recover", "free a bus that a device stopped in the middle of a read holds low");
 
     auto* profilesCommand = app.add_subcommand(
         "profiles", "list the interface profiles of the settings file, * marks the active one");
@@ -215,7 +226,13 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         if (writeChip->parsed()) code = WriteChip(session, chipJob, chipFile);
         if (verifyChip->parsed()) code = VerifyChip(session, chipJob, chipFile);
         if (eraseChip->parsed()) code = EraseChip(session, chipJob);
+        if (recover->parsed()) code = RecoverBus(session);
         session.Finish();
+        // Ctrl-C may have cancelled a transfer that then ran out: the command ended early.
+        if (Interrupted() && code != kExitInterrupted && code != kExitInputError) {
+            err << "interrupted\n";
+            code = kExitInterrupted;
+        }
         return code;
     } catch (const UsageError& e) {
         err << "Error: " << e.what() << '\n';

@@ -5,7 +5,6 @@
 #include "cli/ProfileOption.h"
 #include "console/PortBox.h"
 #include "platform/Conversion.h"
-#include "platform/EventLoopPump.h"
 #include "platform/IniFile.h"
 
 #include <ostream>
@@ -13,8 +12,7 @@
 namespace kestrin::cli {
 
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), pump_(std::make_unique<platform::EventLoopPump>()),
-      timing_(options.timing) {
+    : out_(out), err_(err), pump_(std::make_unique<CancellingPump>()), timing_(options.timing) {
     // Before the backend and the calibration, so that a wrong profile, delay or port costs
     // nothing.
     const profiles::WorkingProfile profile = ChooseProfile(options);
@@ -38,6 +36,15 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
 
     driver_ = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*backend_, ticks_, beeper_, *pump_});
     driver_->SetErrorLabel(&label_);
+    pump_->Cancels(driver_.get());
+    if (options.stretchTimeoutMs > 0) {
+        driver_->SetStretchLimitMs(options.stretchTimeoutMs);
+        driver_->OnClockHeld = [this, ms = options.stretchTimeoutMs](bus::TPI2C*) {
+            err_ << "Error: SCL held low for more than " << ms
+                 << " ms (--stretch-timeout); the transfer was cancelled\n";
+            busFailed_ = true;
+        };
+    }
     ApplyChosenProfile(profile, *driver_);
     if (delay) driver_->SetDelayCount(*delay);
     if (port) console::ApplyPortChoice(*driver_, *port);
@@ -67,6 +74,7 @@ void CliSession::ReportBusState() {
 void CliSession::Finish() {
     if (finished_) return;
     finished_ = true;
+    pump_->Cancels(nullptr);
     if (portTrace_) portTrace_->Close(err_);
     portTrace_.reset();
     driver_.reset(); // releases both lines before the bench's trace ends

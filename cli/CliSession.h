@@ -2,6 +2,7 @@
 // Everything one kestrin-cli invocation runs on: the backend, the driver's services, the driver.
 
 #include "bus/TPI2C.h"
+#include "cli/CancellingPump.h"
 #include "platform/PortIo.h"
 #include "platform/Services.h"
 
@@ -32,6 +33,7 @@ struct GlobalOptions {
     std::optional<std::string> iniFile;  ///< --ini FILE, the settings file
     bool verbose = false;                ///< -v: name the backend even when stderr is no terminal
     bool errIsTerminal = false;          ///< stderr is a terminal, where a person reads it
+    std::int32_t stretchTimeoutMs = 0;   ///< --stretch-timeout MS; 0: wait without limit
 };
 
 /// Raised for options or input that cannot be used; main prints it and exits with 2.
@@ -55,7 +57,8 @@ class CliSession {
     platform::MessagePump& Pump() { return *pump_; }
 
     /// After a bus operation: prints a failed bus check's status text on stderr, once per
-    /// operation, and remembers it for the exit code.
+    /// operation, and remembers it for the exit code. A clock held past --stretch-timeout is
+    /// reported when it happens and counts the same.
     void ReportBusState();
     bool BusFailed() const { return busFailed_; }
 
@@ -69,7 +72,7 @@ class CliSession {
     sim::Bench* bench_ = nullptr;
     platform::SteadyTickCounter ticks_;
     platform::Beeper beeper_;
-    std::unique_ptr<platform::MessagePump> pump_;
+    std::unique_ptr<CancellingPump> pump_;
     platform::TextStatusLabel label_;
     std::unique_ptr<bus::TPI2C> driver_;
     std::unique_ptr<PortTrace> portTrace_; ///< --trace on a real port

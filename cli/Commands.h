@@ -15,6 +15,10 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines);
 /// Prints "Dev: A0" for every write address that answers.
 int ScanBus(CliSession& session);
 
+/// Frees a bus that a device stuck in a read holds: clocks SCL until SDA is let go, then sends
+/// a stop. 0 and the result on stdout when both lines are high, else 1 and why on stderr.
+int RecoverBus(CliSession& session);
+
 /// Prints the command words of one line ("0x01A0 0x0000 ..."); needs no bus.
 int CompileText(const std::string& text, std::ostream& out, std::ostream& err);
 

@@ -40,7 +40,8 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
                           << Printable(outcome.error.character) << "; line skipped\n";
             inputError = true;
         } else if (outcome.kind == console::LineOutcome::Kind::Executed) {
-            session.Out() << outcome.result << '\n';
+            // Each result as it comes, so a script or a person sees where a long run stands.
+            session.Out() << outcome.result << '\n' << std::flush;
             session.ReportBusState();
         }
         return true;
@@ -63,7 +64,11 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
         session.Err() << "interrupted before line " << *end.cancelledBefore + 1 << '\n';
         return kExitInterrupted;
     }
-    session.Out().flush();
+    if (Interrupted()) {
+        // Ctrl-C came during the last line: its transfer was cancelled and ran out.
+        session.Err() << "interrupted in line " << current + 1 << '\n';
+        return kExitInterrupted;
+    }
     if (inputError) return kExitInputError;
     return session.BusFailed() ? kExitBusError : kExitOk;
 }

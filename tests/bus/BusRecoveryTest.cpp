@@ -214,4 +214,17 @@ TEST_F(StretchLimit, WithoutALimitNoClockIsRead) {
     EXPECT_EQ(results[2] & bcAck, bcAck);
 }
 
+TEST_F(StretchLimit, ACancelledWaitStillSendsTheStopAndReleasesBothLines) {
+    MakeLimited(1000000, 0);
+    pump.onPump = [this] { limited->CancelTransfer(); }; // Ctrl-C, as kestrin-cli passes it on
+    const auto results = Run();
+    EXPECT_EQ(pump.count, 1);
+    EXPECT_EQ(results[2] & bcAck, 0);
+    // Once the device lets go, nothing holds either line: the driver released both.
+    clock.AdvanceUs(150);
+    bench->Read(0x379);
+    EXPECT_TRUE(bench->Scl());
+    EXPECT_TRUE(bench->Sda());
+}
+
 } // namespace

@@ -1,0 +1,121 @@
+// kestrin-cli freeing a stuck bus, and ending a wait for a clock that a device holds low: by
+// Ctrl-C and by --stretch-timeout.
+#include "CliRun.h"
+#include "cli/Interrupt.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using kestrin::testing::Cli;
+using kestrin::testing::kNoSettings;
+
+class BusFreeBench : public ::testing::Test {
+  protected:
+    /// A bench file holding `text`, in a temporary folder.
+    std::string BenchFile(const std::string& text) {
+        const std::string path = dir.filePath("bench.ini").toStdString();
+        std::ofstream(path) << text;
+        return path;
+    }
+    /// A 24C02 at A0 with `faults` under [Faults].
+    std::string WithFaults(const std::string& faults) {
+        return BenchFile("[Faults]\n" + faults + "\n[Device0]\nType=24C02\nAdr=A0\n");
+    }
+    /// A STRETCH at 20 that holds SCL for a second after each byte: longer than any test waits.
+    std::string WithHeldClock() {
+        return BenchFile("[Device0]\nType=STRETCH\nAdr=20\nHoldUs=1000000\n");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BusFreeBench, RecoverFreesAStuckReadThatTheBusCheckOnlyReports) {
+    const std::string bench = WithFaults("StuckRead=5");
+    const auto check = Cli({"--sim", bench, "--delay", "0", "line", "s A0 00 s A1 x p"});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_NE(check.err.find("I2C Error:SDA low "), std::string::npos) << check.err;
+
+    const auto freed = Cli({"--sim", bench, "--delay", "0", "recover"});
+    EXPECT_EQ(freed.code, 0) << freed.err;
+    EXPECT_EQ(freed.out, "I2C bus freed after 5 clocks.\n");
+}
+
+TEST_F(BusFreeBench, RecoverSaysWhenTheBusWasFreeAndWhenItCannotBeFreed) {
+    const auto free = Cli({"--sim", WithFaults(""), "--delay", "0", "recover"});
+    EXPECT_EQ(free.code, 0) << free.err;
+    EXPECT_EQ(free.out, "I2C bus free.\n");
+
+    const auto shorted = Cli({"--sim", WithFaults("SdaLow=1"), "--delay", "0", "recover"});
+    EXPECT_EQ(shorted.code, 1);
+    EXPECT_EQ(shorted.out, "");
+    EXPECT_NE(shorted.err.find("I2C bus not freed: SDA still low after 9 clocks\n"),
+              std::string::npos)
+        << shorted.err;
+
+    const auto clock = Cli({"--sim", WithFaults("SclLow=1"), "--delay", "0", "recover"});
+    EXPECT_EQ(clock.code, 1);
+    EXPECT_NE(clock.err.find("I2C bus not freed: SCL held low\n"), std::string::npos) << clock.err;
+}
+
+TEST_F(BusFreeBench, AStretchTimeoutCancelsTheTransferAsAHeldClock) {
+    const auto r = Cli({"--sim", WithHeldClock(), "--delay", "0", "--stretch-timeout", "20", "line",
+                        "s 20 00 00 p"});
+    EXPECT_EQ(r.code, 1);
+    // The device held SCL after its address; what came after was cancelled.
+    EXPECT_EQ(r.out, "s20+ 00- 00-p \n");
+    EXPECT_NE(r.err.find("SCL held low for more than 20 ms"), std::string::npos) << r.err;
+
+    for (const char* bad : {"-1", "soon", "86400001"}) {
+        const auto refused = Cli({"--sim", "--stretch-timeout", bad, "scan"});
+        EXPECT_EQ(refused.code, 2) << bad;
+        EXPECT_NE(refused.err.find("--stretch-timeout"), std::string::npos) << refused.err;
+    }
+}
+
+TEST_F(BusFreeBench, CtrlCInAHeldClockCancelsTheRunningTransfer) {
+    // As if Ctrl-C came while the driver waits for the clock: the wait serves queued work.
+    QTimer::singleShot(100, [] { kestrin::cli::RequestInterrupt(); });
+    const auto r = Cli({"--sim", WithHeldClock(), "--delay", "0", "line", "s 20 00 00 00 p"});
+    kestrin::cli::ClearInterrupt();
+    EXPECT_EQ(r.code, 130);
+    EXPECT_EQ(r.out, "s20+ 00- 00- 00-p \n");
+    EXPECT_NE(r.err.find("interrupted in line 1"), std::string::npos) << r.err;
+}
+
+TEST_F(BusFreeBench, TheFirstCtrlCEndsTheProgramsWaitWithStatus130) {
+    QProcess cli;
+    cli.start(KESTRIN_CLI_PATH,
+              {"--ini", QString::fromStdString(kNoSettings), "--sim",
+               QString::fromStdString(WithHeldClock()), "--delay", "0", "run", "-"});
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    // Twenty bytes the device holds the clock after, a second each, unless the wait ends.
+    std::string held = "s 20";
+    for (int i = 0; i < 20; ++i)
+        held += " 00";
+    cli.write(QByteArray("s 22 p\n") + QByteArray::fromStdString(held) + " p\n");
+    cli.closeWriteChannel();
+    QByteArray out;
+    while (!out.contains('\n') && cli.waitForReadyRead(20000))
+        out += cli.readAllStandardOutput();
+    ASSERT_EQ(out, "s22-p \n") << "the first line's result comes before the second line runs";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
+    ASSERT_TRUE(cli.waitForFinished(15000)) << "the wait went on after Ctrl-C";
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 130);
+    out += cli.readAllStandardOutput();
+    std::string cancelled = "s20+";
+    for (int i = 0; i < 20; ++i)
+        cancelled += " 00-";
+    EXPECT_EQ(out.toStdString(), "s22-p \n" + cancelled + "p \n");
+}
+
+} // namespace
