@@ -421,6 +421,17 @@ void TForm1::I2CListBtnClick() {
     AfterBusWork();
 }
 
+void TForm1::FreeBus1Click() {
+    bus::TPI2C& driver = Driver();
+    // Inside a transfer's wait the lines belong to that transfer.
+    if (driver.Transferring()) return;
+    const bus::BusRecovery recovery = driver.RecoverBus();
+    if (platform::StatusLabel* label = driver.ErrorLabel()) {
+        label->SetCaption(bus::RecoveryText(recovery));
+    }
+    AfterBusWork();
+}
+
 void TForm1::AfterBusWork() {
     if (afterBusWork_) afterBusWork_();
 }

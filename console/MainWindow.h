@@ -121,6 +121,7 @@ class TForm1 : public QMainWindow {
     QAction* Dump1;
     QAction* Wire1;
     QAction* settings1;
+    QAction* FreeBus1; ///< clocks a device stuck in a read free; the result on the status label
     QAction* About1;
 
     // Fields.
@@ -153,6 +154,7 @@ class TForm1 : public QMainWindow {
     void Dump1Click();
     void Wire1Click();
     void settings1Click();
+    void FreeBus1Click();
     void About1Click();
 
     void SelectPort();

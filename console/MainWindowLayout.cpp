@@ -188,6 +188,7 @@ void TForm1::BuildMenu() {
     Dump1 = extra->addAction(texts::kDumpItem);
     Wire1 = extra->addAction(texts::kWireItem);
     settings1 = extra->addAction(texts::kSettingsItem);
+    FreeBus1 = extra->addAction(texts::kFreeBusItem);
     About1 = extra->addAction(texts::kAboutItem);
     // The keys every desktop program answers; the menus show them beside the captions.
     Loadsendfile1->setShortcut(QKeySequence(texts::kOpenKeys));
@@ -227,6 +228,7 @@ void TForm1::ConnectHandlers() {
     on(Dump1, &QAction::triggered, [this] { Dump1Click(); });
     on(Wire1, &QAction::triggered, [this] { Wire1Click(); });
     on(settings1, &QAction::triggered, [this] { settings1Click(); });
+    on(FreeBus1, &QAction::triggered, [this] { FreeBus1Click(); });
     on(About1, &QAction::triggered, [this] { About1Click(); });
 }
 

@@ -35,6 +35,7 @@ inline constexpr const char* kWireItem = "&Wire ...";
 /// The Wire window's name for a recorded bus scan.
 inline constexpr const char* kWireScanTitle = "I2C List";
 inline constexpr const char* kSettingsItem = "&Settings ...";
+inline constexpr const char* kFreeBusItem = "Free stuck &bus";
 inline constexpr const char* kAboutItem = "&About ...";
 
 inline constexpr const char* kOpenKeys = "Ctrl+O";
