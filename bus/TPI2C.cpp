@@ -30,7 +30,11 @@ class TPI2C::TransferScope {
     TPI2C& driver_;
 };
 
-TPI2C::TPI2C(TPI2CServices services, QObject* owner) : QObject(owner), services_(services) {
+TPI2C::TPI2C(TPI2CServices services, QObject* owner)
+    // The line log reads the driver's own monotonic clock, the one its delay floor and
+    // stretch limit run on.
+    : QObject(owner), services_(services),
+      lineLog_(LineLog::kDefaultCapacity, [this] { return clock_->NowNs(); }) {
     if (services_.clock == nullptr) ownClock_ = std::make_unique<platform::SteadyMonotonicClock>();
     clock_ = services_.clock != nullptr ? services_.clock : ownClock_.get();
     port_ = TLptType::tlLPT1;

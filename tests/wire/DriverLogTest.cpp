@@ -2,6 +2,8 @@
 // levels that the wire decoder reads as the bench's bus would show them.
 #include "bus/LineLog.h"
 #include "bus/LoggedLevels.h"
+#include "bus/TPI2C.h"
+#include "support/FakePorts.h"
 #include "wire/WireDecoder.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,38 @@ TEST(LineLogRing, RecordsNothingWhileOffAndStartsEmptyWhenSwitchedOn) {
     ASSERT_EQ(s.log.Events().size(), 1u); // kept after switching off
     s.log.SetEnabled(true);
     EXPECT_EQ(s.log.Size(), 0u);
+}
+
+TEST(LineLogInTheDriver, RecordsEachWriteAndSampleOnTheDriversClock) {
+    testing::RecordingPort port;
+    testing::SteppingTicks ticks;
+    platform::Beeper beeper;
+    testing::CountingPump pump;
+    testing::SteppingClock clock(1000);
+    TPI2C driver({port, ticks, beeper, pump, &clock});
+    driver.SetSignalMap(platform::kPhilipsStandardMap);
+    driver.SetDelayCount(0);
+    EXPECT_FALSE(driver.Log().Enabled());
+    driver.SdaLow();
+    EXPECT_EQ(driver.Log().Size(), 0u);
+
+    driver.Log().SetEnabled(true);
+    driver.SdaLow();
+    driver.SclLow();
+    driver.ReadSda(); // the status register reads FF: SDA in, inverted, reads low
+    const std::vector<LineEvent> events = driver.Log().Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].line, LoggedLine::Sda);
+    EXPECT_FALSE(events[0].sampled);
+    EXPECT_FALSE(events[0].level);
+    EXPECT_EQ(events[1].line, LoggedLine::Scl);
+    EXPECT_TRUE(events[2].sampled);
+    // The times are the driver's clock's: its steps, in order, none past its last reading.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].timeNs % 1000, 0);
+        if (i > 0) EXPECT_GT(events[i].timeNs, events[i - 1].timeNs);
+    }
+    EXPECT_LE(events.back().timeNs, clock.NowNs());
 }
 
 /// Log events one microsecond apart.
