@@ -77,7 +77,9 @@ TEST(LineLogInTheDriver, RecordsEachWriteAndSampleOnTheDriversClock) {
     // The times are the driver's clock's: its steps, in order, none past its last reading.
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].timeNs % 1000, 0);
-        if (i > 0) EXPECT_GT(events[i].timeNs, events[i - 1].timeNs);
+        if (i > 0) {
+            EXPECT_GT(events[i].timeNs, events[i - 1].timeNs);
+        }
     }
     EXPECT_LE(events.back().timeNs, clock.NowNs());
 }
