@@ -10,6 +10,37 @@
 
 namespace kestrin::console {
 
+namespace {
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+/// How many bytes a UTF-8 sequence that starts with `c` takes; 0 for no lead byte.
+std::size_t SequenceLength(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u & 0xE0) == 0xC0) return 2;
+    if ((u & 0xF0) == 0xE0) return 3;
+    if ((u & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+/// Keeps the first 255 bytes of a line that holds more (it holds one byte beyond, to tell
+/// whether a character stands across the cut). A UTF-8 character that the cut would split is
+/// dropped whole, so a UTF-8 file stays UTF-8 and is not read as Latin-1 for one long line;
+/// bytes that form no UTF-8 sequence (a Latin-1 file) are cut at 255 as they are.
+void CutLongLine(std::string& line) {
+    if (line.size() <= kMaxFileLineLength) return;
+    std::size_t cut = kMaxFileLineLength;
+    std::size_t lead = cut;
+    while (lead > 0 && cut - lead < 3 && IsContinuationByte(line[lead]))
+        --lead;
+    if (lead < cut && SequenceLength(line[lead]) > cut - lead) cut = lead;
+    line.resize(cut);
+}
+
+} // namespace
+
 std::vector<std::string> ParseCommandText(std::string_view bytes) {
     std::vector<std::string> lines;
     std::string current;
@@ -18,16 +49,20 @@ std::vector<std::string> ParseCommandText(std::string_view bytes) {
         const char c = bytes[i];
         if (c == '\0' || c == '\x1A') break;
         if (c == '\r' || c == '\n') {
+            CutLongLine(current);
             lines.push_back(std::move(current));
             current.clear();
             open = false;
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
             continue;
         }
-        if (current.size() < kMaxFileLineLength) current.push_back(c);
+        if (current.size() <= kMaxFileLineLength) current.push_back(c);
         open = true;
     }
-    if (open) lines.push_back(std::move(current));
+    if (open) {
+        CutLongLine(current);
+        lines.push_back(std::move(current));
+    }
     return lines;
 }
 

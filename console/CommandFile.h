@@ -13,7 +13,8 @@ inline constexpr const char* kCommandFileExtension = "iic";
 inline constexpr std::size_t kMaxFileLineLength = 255;
 
 /// Splits a file's bytes into lines: a line ends at CR, CR LF or LF, a NUL or Ctrl-Z ends the
-/// text, and a line keeps its first 255 characters.
+/// text, and a line keeps its first 255 bytes, fewer where a UTF-8 character stands across
+/// the cut (it goes whole).
 std::vector<std::string> ParseCommandText(std::string_view bytes);
 
 /// Every line followed by CR LF, the last one too.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 using kestrin::console::FormatCommandText;
@@ -27,6 +28,47 @@ TEST(CommandText, LineEndsOfEveryKindAndTheEndMarks) {
     EXPECT_EQ(ParseCommandText(""), Lines{});
     EXPECT_EQ(ParseCommandText(std::string(300, 'x') + "\ny")[0].size(), 255u);
 }
+
+// A line past 255 bytes: where it is cut, so a UTF-8 character is never split.
+struct LongLine {
+    const char* name;
+    std::string line;
+    std::size_t kept;
+};
+
+void PrintTo(const LongLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongLines : public ::testing::TestWithParam<LongLine> {};
+
+std::string Times(int n, const std::string& s) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+TEST_P(LongLines, AreCutAtACharacterBoundary) {
+    const Lines lines = ParseCommandText(GetParam().line + "\r\nnext\r\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], GetParam().line.substr(0, GetParam().kept));
+    EXPECT_EQ(lines[1], "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandText, LongLines,
+    ::testing::Values(
+        LongLine{"Ascii", std::string(300, 'x'), 255},
+        // "; " and 140 two-byte "ä": the 127th would stand across byte 255.
+        LongLine{"TwoByteCharacters", "; " + Times(140, "\xC3\xA4"), 254},
+        LongLine{"ThreeByteCharactersEndingAtTheCut", Times(100, "\xE2\x82\xAC"), 255},
+        LongLine{"ThreeByteCharactersAcrossTheCut", "a" + Times(100, "\xE2\x82\xAC"), 253},
+        LongLine{"FourByteCharacters", "abc" + Times(70, "\xF0\x9F\x98\x80"), 255},
+        LongLine{"FourByteCharacterAcrossTheCut", Times(70, "\xF0\x9F\x98\x80"), 252},
+        // Latin-1 bytes that look like UTF-8 continuations are no characters to keep whole.
+        LongLine{"Latin1", std::string(300, '\xB0'), 255}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandText, SavedFilesRoundTripByteForByte) {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 // Memo lines as the console counts them, run ranges, and file lines as memo text.
 #include "console/MemoText.h"
+#include "console/CommandFile.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,19 @@ TEST(FileLinesTest, TextLatin1CannotHoldGoesOutAsUtf8) {
     const QStringList text{QString::fromUtf8("; 20 \xE2\x82\xAC")};
     EXPECT_EQ(EncodeFileLines(text, TextEncoding::Latin1),
               std::vector<std::string>{"; 20 \xE2\x82\xAC"});
+}
+
+TEST(FileLinesTest, AUtf8FileWithALongLineStaysUtf8) {
+    std::string comment = "; ";
+    for (int i = 0; i < 140; ++i)
+        comment += "\xC3\xA4";
+    const auto lines = ParseCommandText(comment + "\r\ns A0 00 p ; caf\xC3\xA9\r\n");
+    TextEncoding used{};
+    const QStringList text = DecodeFileLines(lines, &used);
+    EXPECT_EQ(used, TextEncoding::Utf8);
+    ASSERT_EQ(text.size(), 2);
+    EXPECT_EQ(text[0], QString::fromUtf8(comment.substr(0, 254)));
+    EXPECT_EQ(text[1], QString::fromUtf8("s A0 00 p ; caf\xC3\xA9"));
 }
 
 } // namespace
