@@ -64,6 +64,20 @@ std::int32_t HexTextToInt(std::string_view text) {
     return StrToInt("$0" + std::string(text));
 }
 
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x" + IntToHex(byte, 2);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string IntToHex(std::uint32_t value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out(static_cast<std::size_t>(digits), '0');

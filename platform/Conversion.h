@@ -9,12 +9,16 @@
 
 namespace kestrin::platform {
 
+/// The text with every control byte (below 0x20, and 0x7F) spelled \xNN, so a message that
+/// quotes it is shown whole: a NUL would end it, a line end would break it.
+std::string PrintableText(std::string_view text);
+
 /// A typed number that does not convert; its text quotes what was typed, so the user sees
 /// which value to mend.
 class ConversionError : public std::runtime_error {
   public:
     explicit ConversionError(std::string_view converted)
-        : std::runtime_error("'" + std::string(converted) + "' is not a valid integer value") {}
+        : std::runtime_error("'" + PrintableText(converted) + "' is not a valid integer value") {}
 };
 
 /// A 32-bit whole number: leading blanks, an optional sign, decimal digits, or hex after "$"

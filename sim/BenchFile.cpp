@@ -50,19 +50,6 @@ constexpr std::array<int, 3> kWiringMaxIndex{2, 8, 1};
 
 // Control bytes of a file given by mistake (a zero byte would end the message early) are
 // shown as \xNN, so the message reads as one clean line.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x" + platform::IntToHex(byte, 2);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 class Reader {
   public:
     explicit Reader(std::filesystem::path file) : file_(std::move(file)) {}
@@ -71,7 +58,7 @@ class Reader {
 
   private:
     [[noreturn]] void Fail(int line, const std::string& problem) const {
-        throw BenchFileError(file_, line, Printable(problem));
+        throw BenchFileError(file_, line, platform::PrintableText(problem));
     }
 
     void Split(std::string_view text);

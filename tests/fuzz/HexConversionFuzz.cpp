@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(tried && *tried == value, "a typed hex value reads as $0 and the text");
     } catch (const platform::ConversionError& e) {
         Require(!tried, "only a text that does not read raises");
-        Require(std::string(e.what()) == "'$0" + text + "' is not a valid integer value",
+        Require(std::string(e.what()) ==
+                    "'" + platform::PrintableText("$0" + text) + "' is not a valid integer value",
                 "the error quotes $0 and the text");
     }
     try {
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(platform::TryStrToInt(text) == value, "StrToInt reads as TryStrToInt");
     } catch (const platform::ConversionError& e) {
         Require(!platform::TryStrToInt(text), "StrToInt raises only where TryStrToInt fails");
-        Require(std::string(e.what()) == "'" + text + "' is not a valid integer value",
+        Require(std::string(e.what()) ==
+                    "'" + platform::PrintableText(text) + "' is not a valid integer value",
                 "the error quotes the text");
     }
 

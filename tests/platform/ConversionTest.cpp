@@ -52,6 +52,18 @@ TEST(HexTextToInt, PrefixesDollarZeroAndNamesItInTheError) {
     EXPECT_THROW(HexTextToInt("123456789"), ConversionError);
 }
 
+// Found by the hex-conversion fuzz target: a NUL in the text ended the message there.
+TEST(ConversionError, QuotesControlBytesSoTheMessageIsWhole) {
+    try {
+        HexTextToInt(std::string("1\0"
+                                 "2\r",
+                                 4));
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'$01\\x002\\x0D' is not a valid integer value");
+    }
+}
+
 TEST(IntToHex, PadsAndTruncatesToTheDigitCount) {
     EXPECT_EQ(IntToHex(0x0A, 2), "0A");
     EXPECT_EQ(IntToHex(0x378, 4), "0378");
