@@ -9,7 +9,7 @@
 #include "platform/Conversion.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -41,7 +41,8 @@ class CountingMessages final : public kestrin::platform::MessageService {
 };
 
 bool IsCommandCharacter(char c) {
-    return kestrin::platform::HexDigitValue(c) >= 0 || std::strchr("sSpPxXrR ;,.:", c) != nullptr;
+    return kestrin::platform::HexDigitValue(c) >= 0 ||
+           std::string_view("sSpPxXrR ;,.:").find(c) != std::string_view::npos;
 }
 
 struct Compiled {
