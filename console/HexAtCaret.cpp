@@ -46,7 +46,9 @@ TextSelection SelectHexAtCaret(const QString& text, int caret) {
         ++length;
         ++steps;
     } while (IsHexAt(text, start + length - 1) && steps < kMaxSteps);
-    if (steps < kMaxSteps) --length;
+    // The last character walked over is dropped when it is no digit, also when the walk used
+    // all its steps: "123 " would not convert, and the spin would raise an error on plain text.
+    if (length > 0 && !IsHexAt(text, start + length - 1)) --length;
 
     length = std::clamp(length, 0, static_cast<int>(text.size()) - start);
     return {start, length};

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"TokenBehindANoDigitAtTheTextStart", "sA0 p", 3, "A0"},
         // The walk is four steps at most each way: a long run of digits gives a part of it.
         SelectCase{"LongRunIsCut", "s 123456 p", 5, "1234"},
+        // Three digits and the blank behind them take all four steps; the blank still goes.
+        SelectCase{"ThreeDigitsThenABlank", "s A0 123 p", 6, "123"},
+        SelectCase{"ThreeDigitsAtTheTextEnd", "s A0 123", 6, "123"},
         SelectCase{"CommaNextToToken", "A0,A1", 2, "A0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
