@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     setup.backendDescription = statusBar.heading;
     setup.backendDetails = statusBar.details;
     setup.afterBusWork = afterBusWork;
+    setup.rawPorts = chosen.RawPorts;
     setup.messages = &messages;
     setup.settingsFile = settingsFile;
     setup.commandFile = options.commandFile;

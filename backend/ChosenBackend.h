@@ -4,6 +4,7 @@
 // from these fields (BackendTexts.h), never parsed back out of a text.
 
 #include "platform/PortIo.h"
+#include "platform/RawPortConsent.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ struct ChosenBackend {
     sim::Bench* Bench = nullptr;
     /// For Bench: the bench file to load, empty for the default bench.
     std::string BenchFile;
+    /// For Hardware: the addresses raw I/O may touch, which the front ends extend with the
+    /// user's yes; nullptr for the bench, where no address reaches hardware.
+    std::shared_ptr<platform::RawPortConsent> RawPorts;
     /// For Hardware: the ports that can be used, "LPT1 0x0378 (parport0)".
     std::vector<std::string> RealPorts;
     /// For Bench: why the bench runs ("no parallel port found", "chosen with --sim"). For

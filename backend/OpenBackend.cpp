@@ -42,11 +42,16 @@ ChosenBackend OpenBackend(const BackendRequest& request, platform::PortMessageSi
     const std::vector<platform::PortState> states = platform::PortStatesOf(opened);
     ChosenBackend chosen = ChooseBackend(request, states);
     switch (chosen.Kind) {
-    case BackendKind::Hardware:
+    case BackendKind::Hardware: {
+        std::vector<std::uint16_t> listedBases;
+        for (const platform::ListedPort& port : listed)
+            listedBases.push_back(port.Base);
+        chosen.RawPorts = std::make_shared<platform::RawPortConsent>(listedBases);
         chosen.Port = std::make_unique<platform::HardwarePortIo>(
             platform::ListedPortIo(std::move(opened), sink),
-            platform::RawPortIo(sources.MakeIoAccess(), sink));
+            platform::RawPortIo(sources.MakeIoAccess(), sink, chosen.RawPorts));
         break;
+    }
     case BackendKind::Bench:
         opened.clear(); // the ports claimed to look are let go before the bench starts
         BuildBench(chosen);

@@ -79,6 +79,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     simOption->excludes(hwOption);
     app.add_option("--port", global.port, "LPT1..LPT4 or a hex port address (default LPT1)")
         ->type_name("PORT");
+    app.add_flag("--raw-port", global.rawPort,
+                 "allow raw I/O at a --port address that is no listed or usual parallel port");
     app.add_option("--delay", global.delay, "bus delay in loop rounds, 0..65535, or auto")
         ->type_name("N|auto")
         ->capture_default_str();

@@ -28,6 +28,13 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     if (!options.port.empty()) port = console::ParsePortBoxText(options.port);
 
     backend::ChosenBackend chosen = MakeBackend(options, err_);
+    if (port) {
+        // Before the driver exists, so that nothing is written to a refused address.
+        port = console::ConsentedPortChoice(*port, chosen.RawPorts.get(), [&](std::uint16_t base) {
+            if (!options.rawPort) throw UsageError(platform::RawPortRefusal(base));
+            return true;
+        });
+    }
     backend_ = std::move(chosen.Port);
     bench_ = chosen.Bench;
     // The bench traces its own bus; its trace begins at the first edge, after the calibration.

@@ -26,6 +26,7 @@ struct GlobalOptions {
     std::optional<std::string> simBench; ///< --sim given; empty text for the default bench
     bool forceHardware = false;          ///< --hw
     std::string port;                    ///< --port, as the window's port box reads it
+    bool rawPort = false;                ///< --raw-port: a --port outside the usual ports
     std::string delay = "auto";          ///< --delay N|auto
     std::string traceFile;               ///< --trace FILE.vcd
     bool timing = false;                 ///< --timing

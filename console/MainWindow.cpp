@@ -92,8 +92,9 @@ TForm1::TForm1(TForm1Setup setup, QWidget* parent)
     : QMainWindow(parent), port_(std::move(setup.port)),
       backendDescription_(std::move(setup.backendDescription)),
       backendDetails_(std::move(setup.backendDetails)),
-      afterBusWork_(std::move(setup.afterBusWork)), ticks_(std::move(setup.ticks)),
-      beeper_(std::move(setup.beeper)), pump_(std::move(setup.pump)),
+      afterBusWork_(std::move(setup.afterBusWork)), rawPorts_(std::move(setup.rawPorts)),
+      ticks_(std::move(setup.ticks)), beeper_(std::move(setup.beeper)),
+      pump_(std::move(setup.pump)),
       ownMessages_(setup.messages ? nullptr
                                   : std::make_unique<platform::WidgetMessageService>(this)),
       messages_(setup.messages ? setup.messages : ownMessages_.get()), errors_(*messages_),
@@ -440,7 +441,11 @@ void TForm1::AfterBusWork() {
 
 void TForm1::SelectPort() {
     bus::TPI2C& driver = Driver();
-    const PortChoice choice = ParsePortBoxText(PortBox->currentText().toStdString());
+    const PortChoice typed = ParsePortBoxText(PortBox->currentText().toStdString());
+    const PortChoice choice =
+        ConsentedPortChoice(typed, rawPorts_.get(), [this](std::uint16_t base) {
+            return Messages().Confirm(platform::RawPortQuestion(base), platform::kRawPortCaption);
+        });
     ApplyPortChoice(driver, choice);
     ShowBackendLine();
     driver.CheckBus();

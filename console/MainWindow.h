@@ -7,6 +7,7 @@
 #include "console/MemoText.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
+#include "platform/RawPortConsent.h"
 #include "platform/Services.h"
 #include "platform/TopLevelErrorHandler.h"
 #include "platform/WidgetServices.h"
@@ -65,6 +66,9 @@ struct TForm1Setup {
     std::string backendDetails;
     /// Called after every run and bus scan (the bench writes changed EEPROM images back).
     std::function<void()> afterBusWork;
+    /// Real ports: the addresses raw I/O may touch, where a typed address outside them is
+    /// asked about once per run. Null on the bench.
+    std::shared_ptr<platform::RawPortConsent> rawPorts;
     /// Defaults: the system's clock, beep and event pump.
     std::unique_ptr<platform::TickCounter> ticks;
     std::unique_ptr<platform::Beeper> beeper;
@@ -232,6 +236,7 @@ class TForm1 : public QMainWindow {
     std::string backendDescription_;
     std::string backendDetails_;
     std::function<void()> afterBusWork_;
+    std::shared_ptr<platform::RawPortConsent> rawPorts_;
     std::unique_ptr<platform::TickCounter> ticks_;
     std::unique_ptr<platform::Beeper> beeper_;
     std::unique_ptr<platform::MessagePump> pump_;

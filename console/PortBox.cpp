@@ -51,6 +51,15 @@ std::string PortInUseText(bus::TLptType port, std::uint16_t portAdr) {
     return text + (portAdr != 0 ? platform::IntToHex(portAdr, 4) : "none");
 }
 
+PortChoice ConsentedPortChoice(const PortChoice& choice, platform::RawPortConsent* consent,
+                               const std::function<bool(std::uint16_t base)>& ask) {
+    if (choice.lpt || consent == nullptr) return choice;
+    if (consent->NeedsQuestion(choice.address))
+        consent->Answer(choice.address, ask(choice.address));
+    if (consent->AnswerFor(choice.address) == false) return PortChoice{};
+    return choice;
+}
+
 void ApplyPortChoice(bus::TPI2C& driver, const PortChoice& choice) {
     if (choice.lpt) {
         driver.SetPort(*choice.lpt);

@@ -62,10 +62,20 @@ std::string NoIoAccessMessage(std::uint16_t port, int err) {
     return prefix + std::strerror(err);
 }
 
-RawPortIo::RawPortIo(std::unique_ptr<IoPortAccess> access, PortMessageSink sink)
-    : access_(std::move(access)), sink_(std::move(sink)) {}
+RawPortIo::RawPortIo(std::unique_ptr<IoPortAccess> access, PortMessageSink sink,
+                     std::shared_ptr<const RawPortConsent> consent)
+    : access_(std::move(access)), sink_(std::move(sink)),
+      consent_(consent ? std::move(consent) : std::make_shared<const RawPortConsent>()) {}
 
 bool RawPortIo::Granted(std::uint16_t port) {
+    if (!consent_->Allows(port)) {
+        // Not remembered as asked: the user may still allow it later in the run.
+        if (!reportedBlocked_) {
+            reportedBlocked_ = true;
+            if (sink_) sink_(RawPortBlockedMessage(port));
+        }
+        return false;
+    }
     if (!asked_[port]) {
         asked_[port] = true;
         const int err = access_->RequestAccess(port);

@@ -2,6 +2,7 @@
 // Raw x86 port I/O for a typed address that is no listed port.
 
 #include "platform/PortMessageSink.h"
+#include "platform/RawPortConsent.h"
 
 #include <bitset>
 #include <cstdint>
@@ -33,10 +34,13 @@ std::string NoIoAccessMessage(std::uint16_t port, int err);
 /// Reads and writes ports through IoPortAccess, asking for each port once. A port that is
 /// refused reads 0xFF and ignores writes, as a missing port does; the first refusal goes to
 /// the sink, later ones are silent, since the process's rights do not change while it runs.
-/// The program never raises its own rights.
+/// The program never raises its own rights. An address that `consent` does not allow is not
+/// touched at all (not even asked for), whatever the rights: the front ends ask the user
+/// before they choose such an address, and this is the guard behind them.
 class RawPortIo {
   public:
-    RawPortIo(std::unique_ptr<IoPortAccess> access, PortMessageSink sink);
+    RawPortIo(std::unique_ptr<IoPortAccess> access, PortMessageSink sink,
+              std::shared_ptr<const RawPortConsent> consent);
 
     std::uint8_t Read(std::uint16_t port);
     void Write(std::uint16_t port, std::uint8_t value);
@@ -46,9 +50,11 @@ class RawPortIo {
 
     std::unique_ptr<IoPortAccess> access_;
     PortMessageSink sink_;
+    std::shared_ptr<const RawPortConsent> consent_;
     std::bitset<0x10000> asked_;
     std::bitset<0x10000> granted_;
     bool reported_ = false;
+    bool reportedBlocked_ = false;
 };
 
 } // namespace kestrin::platform

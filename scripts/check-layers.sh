@@ -85,7 +85,8 @@ cd "$root"
 for dir in */; do
   dir=${dir%/}
   contains "$dir" $include_anything && continue
-  [ "$dir" = build ] && continue
+  # Build folders (build, build-asan, build-fuzz, as .gitignore names them) hold generated code.
+  case "$dir" in build*) continue ;; esac
   sources=$(find "$dir" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) | sort)
   [ -z "$sources" ] && continue
   if [ -z "${may_include[$dir]+set}" ]; then

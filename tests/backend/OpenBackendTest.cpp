@@ -84,6 +84,7 @@ TEST_F(OpenBackendTest, SimTouchesNoPortAndBuildsTheBenchFileItNames) {
     const auto backend = Open(BackendMode::Simulated, file.string());
     ASSERT_EQ(backend.Kind, BackendKind::Bench);
     ASSERT_NE(backend.Bench, nullptr);
+    EXPECT_EQ(backend.RawPorts, nullptr) << "the bench needs no consent for any address";
     EXPECT_EQ(backend.Port->GetLptBase(0), 0x278);
     EXPECT_EQ(backend.BenchFile, file.string());
     EXPECT_EQ(backend.Reason, "chosen with --sim " + file.string());
@@ -113,9 +114,14 @@ TEST_F(OpenBackendTest, ListedPortIsClaimedAndDrivesTheHardwareBackend) {
 
     // A typed address of no listed port goes to raw I/O, refused here.
     io->RefuseWith = EPERM;
-    EXPECT_EQ(backend.Port->Read(0x2F8), 0xFF);
-    EXPECT_EQ(messages, (std::vector<std::string>{"no access to I/O port 0x02F8: run as root or "
+    EXPECT_EQ(backend.Port->Read(0x3BC), 0xFF);
+    EXPECT_EQ(messages, (std::vector<std::string>{"no access to I/O port 0x03BC: run as root or "
                                                   "give the program CAP_SYS_RAWIO"}));
+    // Anything else is asked about first; the listed ports are not.
+    ASSERT_NE(backend.RawPorts, nullptr);
+    EXPECT_FALSE(backend.RawPorts->NeedsQuestion(0x278));
+    EXPECT_FALSE(backend.RawPorts->NeedsQuestion(0x3BC));
+    EXPECT_TRUE(backend.RawPorts->NeedsQuestion(0x2F8));
 
     backend.Port.reset();
     EXPECT_TRUE(pins0->Released);

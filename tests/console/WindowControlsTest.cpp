@@ -109,15 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{"BehindTheFirstLetter", "s A0", 1, true, "s01 A0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowControlsTest, ASpinSelectionThatIsNoHexNumberIsReportedAndKept) {
-    Make();
-    SetCommands("s 123p");
-    PlaceCaret(3);
-    // Four steps right take the letter behind three digits along.
-    Click(form->SpinButton1->UpButton());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'$0123p' is not a valid integer value"});
-    EXPECT_EQ(form->SendMemo->toPlainText(), "s 123p");
-    EXPECT_EQ(form->SendMemo->textCursor().selectedText(), "123p");
+// Four steps right take the character behind three digits along; being no digit, it is
+// dropped again, so ordinary text never makes the spin raise a conversion error.
+TEST_F(WindowControlsTest, ASpinOverThreeDigitsStepsThemWithoutAnError) {
+    for (const char* text : {"s 123p", "s A0 123 p"}) {
+        Make();
+        SetCommands(text);
+        PlaceCaret(static_cast<int>(std::string(text).find("123")) + 1);
+        Click(form->SpinButton1->UpButton());
+        EXPECT_TRUE(MessageTexts().empty()) << text;
+        EXPECT_EQ(form->SendMemo->toPlainText().toStdString(),
+                  std::string(text).replace(std::string(text).find("123"), 3, "24"));
+    }
 }
 
 TEST_F(WindowControlsTest, RepeatedSpinStepsKeepCountingTheSameByte) {

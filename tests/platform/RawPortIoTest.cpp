@@ -19,10 +19,12 @@ namespace {
 class RawPortIoTest : public ::testing::Test {
   protected:
     RawPortIo Make() {
-        return RawPortIo(std::make_unique<FakeIoAccess>(io),
-                         [this](const std::string& m) { messages.push_back(m); });
+        return RawPortIo(
+            std::make_unique<FakeIoAccess>(io),
+            [this](const std::string& m) { messages.push_back(m); }, consent);
     }
     std::shared_ptr<FakeIoState> io = std::make_shared<FakeIoState>();
+    std::shared_ptr<RawPortConsent> consent = std::make_shared<RawPortConsent>();
     std::vector<std::string> messages;
 };
 
@@ -63,6 +65,7 @@ TEST_F(RawPortIoTest, MessageNamesThePortInFourHexDigits) {
     for (const Case& c : cases) {
         messages.clear();
         io->RefuseWith = c.Err;
+        consent->Answer(c.Port, true);
         auto raw = Make();
         EXPECT_EQ(raw.Read(c.Port), 0xFF);
         ASSERT_EQ(messages.size(), 1u);
@@ -72,6 +75,7 @@ TEST_F(RawPortIoTest, MessageNamesThePortInFourHexDigits) {
 }
 
 TEST_F(RawPortIoTest, GrantedPortsAreReadAndWritten) {
+    consent->Answer(0x02F8, true);
     auto raw = Make();
     io->InValue = 0x3C;
     EXPECT_EQ(raw.Read(0x02F8), 0x3C);
@@ -88,10 +92,13 @@ TEST_F(RawPortIoTest, SinkThatComesBackStillGetsOneMessage) {
     io->RefuseWith = EPERM;
     RawPortIo* self = nullptr;
     int calls = 0;
-    RawPortIo raw(std::make_unique<FakeIoAccess>(io), [&](const std::string&) {
-        ++calls;
-        EXPECT_EQ(self->Read(0x0379), 0xFF);
-    });
+    RawPortIo raw(
+        std::make_unique<FakeIoAccess>(io),
+        [&](const std::string&) {
+            ++calls;
+            EXPECT_EQ(self->Read(0x0379), 0xFF);
+        },
+        nullptr);
     self = &raw;
     EXPECT_EQ(raw.Read(0x0378), 0xFF);
     EXPECT_EQ(calls, 1);
@@ -99,7 +106,7 @@ TEST_F(RawPortIoTest, SinkThatComesBackStillGetsOneMessage) {
 
 TEST_F(RawPortIoTest, EmptySinkIsNoCrash) {
     io->RefuseWith = EPERM;
-    RawPortIo raw(std::make_unique<FakeIoAccess>(io), nullptr);
+    RawPortIo raw(std::make_unique<FakeIoAccess>(io), nullptr, nullptr);
     EXPECT_EQ(raw.Read(0x0378), 0xFF);
     raw.Write(0x0378, 0);
 }
@@ -112,7 +119,7 @@ TEST(HardwarePortIo, ListedAddressesGoToTheLinesAllOthersToRawIo) {
     std::vector<std::string> messages;
     auto sink = [&](const std::string& m) { messages.push_back(m); };
     HardwarePortIo hw(ListedPortIo(std::move(ports), sink),
-                      RawPortIo(std::make_unique<FakeIoAccess>(io), sink));
+                      RawPortIo(std::make_unique<FakeIoAccess>(io), sink, nullptr));
 
     hw.Write(0x0378, 0x81);
     hw.Write(0x037A, 0xFF);
@@ -123,8 +130,8 @@ TEST(HardwarePortIo, ListedAddressesGoToTheLinesAllOthersToRawIo) {
 
     io->RefuseWith = EPERM;
     EXPECT_EQ(hw.Read(0x03BC), 0xFF);
-    hw.Write(0x037B, 0x00);
-    EXPECT_EQ(io->Requests, (std::vector<std::uint16_t>{0x03BC, 0x037B}));
+    hw.Write(0x027A, 0x00);
+    EXPECT_EQ(io->Requests, (std::vector<std::uint16_t>{0x03BC, 0x027A}));
     EXPECT_EQ(messages, (std::vector<std::string>{"no access to I/O port 0x03BC: run as root or "
                                                   "give the program CAP_SYS_RAWIO"}));
     EXPECT_EQ(hw.GetLptBase(0), 0x0378);
