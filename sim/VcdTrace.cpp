@@ -1,8 +1,7 @@
 #include "sim/VcdTrace.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
+#include <utility>
 
 namespace kestrin::sim {
 
@@ -27,10 +26,12 @@ VcdTrace::VcdTrace(const std::filesystem::path& path, const AtFirstEdge& start)
 }
 
 void VcdTrace::Open() {
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr) {
-        throw TraceError("Cannot write the trace file " + path_.string() + ": " +
-                         std::strerror(errno));
+    // The trace goes in whole when it is closed: a full disk or a read-only file is reported,
+    // and a trace of an earlier run stays as it was.
+    try {
+        file_ = std::make_unique<platform::AtomicFile>(path_);
+    } catch (const platform::AtomicFileError& e) {
+        throw TraceError("Cannot write the trace file " + path_.string() + ": " + e.what());
     }
     text_.Text().reserve(kFlushSize + 256);
 }
@@ -52,8 +53,7 @@ void VcdTrace::WriteIfFull() {
     std::string& buffer = text_.Text();
     if (buffer.size() >= kFlushSize && !failed_) {
         // No exception from here: this runs inside a port write; Flush or Close reports it.
-        if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size()) failed_ = true;
-        buffer.clear();
+        WriteOut();
     }
 }
 
@@ -77,18 +77,24 @@ void VcdTrace::OnChargePump(bool level, std::int64_t nowNs) {
     WriteIfFull();
 }
 
-void VcdTrace::Flush() {
-    if (file_ == nullptr) return;
+void VcdTrace::WriteOut() {
     std::string& buffer = text_.Text();
-    if (!failed_ && (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() ||
-                     std::fflush(file_) != 0)) {
-        failed_ = true;
+    if (!failed_) {
+        try {
+            file_->Write(buffer);
+        } catch (const platform::AtomicFileError& e) {
+            failed_ = true;
+            failure_ = e.what();
+        }
     }
     buffer.clear();
-    if (failed_) {
-        throw TraceError("Cannot write the trace file " + path_.string() + ": " +
-                         std::strerror(errno));
-    }
+}
+
+void VcdTrace::Flush() {
+    if (file_ == nullptr) return;
+    WriteOut();
+    if (failed_)
+        throw TraceError("Cannot write the trace file " + path_.string() + ": " + failure_);
 }
 
 void VcdTrace::Close(std::int64_t endNs) {
@@ -96,16 +102,20 @@ void VcdTrace::Close(std::int64_t endNs) {
     // A trace that never saw an edge still gets its header and the levels it started with.
     if (!startNs_) BeginAt(endNs - kLeadNs);
     text_.End(endNs - *startNs_);
-    std::FILE* file = file_;
-    bool ok = true;
-    try {
-        Flush();
-    } catch (const TraceError&) {
-        ok = false;
+    WriteOut();
+    // Moved out first, so that later calls find no file and do nothing.
+    const std::unique_ptr<platform::AtomicFile> file = std::move(file_);
+    if (!failed_) {
+        try {
+            file->Commit();
+        } catch (const platform::AtomicFileError& e) {
+            failed_ = true;
+            failure_ = e.what();
+        }
     }
-    file_ = nullptr;
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) throw TraceError("Cannot write the trace file " + path_.string());
+    // A failed trace is dropped whole (the old file stays), so the message says why.
+    if (failed_)
+        throw TraceError("Cannot write the trace file " + path_.string() + ": " + failure_);
 }
 
 } // namespace kestrin::sim

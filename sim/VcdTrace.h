@@ -1,12 +1,13 @@
 #pragma once
 // A value change dump of SDA, SCL and the charge-pump bit that waveform viewers open.
 
+#include "platform/AtomicFile.h"
 #include "platform/VcdText.h"
 #include "sim/LineListener.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,18 +23,19 @@ class TraceError : public std::runtime_error {
 
 /// Writes the form of VcdText into a file as the changes come. SDA and SCL are the bus levels
 /// (after the adapter's inversions); cp is the register bit. Text is buffered and written in
-/// large pieces; Flush() and Close() push it out.
+/// large pieces; Flush() and Close() push it out. The file (platform::AtomicFile) is replaced
+/// whole at Close(); until then an older trace of that name stays as it was.
 class VcdTrace final : public LineListener {
   public:
     /// How long the lines stand idle in a trace that starts at its first edge, before that
     /// edge, so a viewer shows the levels the edge left.
     static constexpr std::int64_t kLeadNs = platform::VcdText::kLeadNs;
 
-    /// Opens (truncates) the file and writes the header and the values at #0, the moment
+    /// Prepares the file and writes the header and the values at #0, the moment
     /// `startNs`.
     VcdTrace(const std::filesystem::path& path, std::int64_t startNs, bool sda, bool scl,
              bool chargePump);
-    /// Opens (truncates) the file; #0 is set kLeadNs before the first change of SDA or SCL,
+    /// Prepares the file; #0 is set kLeadNs before the first change of SDA or SCL,
     /// and the values there are the ones before that change (a charge-pump bit that moved
     /// earlier counts with its last level). Used where setting up comes long before the bus's
     /// first edge, such as a calibration.
@@ -65,13 +67,16 @@ class VcdTrace final : public LineListener {
     void Open();
     void BeginAt(std::int64_t startNs);
     void WriteIfFull();
+    /// Writes what is buffered; a failure is kept in failed_ and failure_.
+    void WriteOut();
 
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<platform::AtomicFile> file_; // null once closed
     platform::VcdText text_;
     std::optional<std::int64_t> startNs_; // none until the first edge in AtFirstEdge mode
     AtFirstEdge pending_;                 // the levels for #0 until then
     bool failed_ = false;
+    std::string failure_; // the system's reason for the first failed write
 };
 
 } // namespace kestrin::sim

@@ -4,10 +4,17 @@
 #include "sim/Bench.h"
 #include "sim/VcdTrace.h"
 
+#include "platform/AtomicFile.h"
+#include "support/FileFaults.h"
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -221,6 +228,44 @@ TEST_F(SimTrace, AFileThatCannotBeWrittenIsAClearError) {
         EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos) << e.what();
     }
     EXPECT_FALSE(bench.Tracing());
+}
+
+// A trace over an older one that cannot be finished: the error names the file and the
+// system's reason, and the older trace stays whole, with no temporary file beside it.
+TEST_F(SimTrace, ATraceThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
+    const std::string old = "an older trace\n";
+    testing::PutBytes(Path(), old);
+    const auto names = testing::NamesIn(dir.path().toStdString());
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    test::TestMaster master(bench, clock);
+    std::string message;
+    ASSERT_TRUE(testing::WithFileSizeLimit(4096, [&] {
+        try {
+            bench.StartTrace(Path());
+            for (int i = 0; i < 20000; ++i) { // some 200 KiB of changes, past the limit
+                clock.Advance(1000);
+                master.SetSda(i % 2 == 0);
+            }
+            bench.StopTrace();
+        } catch (const TraceError& e) {
+            message = e.what();
+        }
+    }));
+    EXPECT_EQ(message,
+              "Cannot write the trace file " + Path().string() + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(Read(), old);
+    EXPECT_EQ(testing::NamesIn(dir.path().toStdString()), names);
+
+    ::chmod(Path().c_str(), 0444);
+    try {
+        bench.StartTrace(Path());
+        FAIL() << "a read-only trace was replaced";
+    } catch (const TraceError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write the trace file " + Path().string() + ": " +
+                                             platform::kReadOnlyReason);
+    }
+    EXPECT_EQ(Read(), old);
 }
 
 } // namespace
