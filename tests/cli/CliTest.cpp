@@ -1,6 +1,8 @@
 // kestrin-cli end to end on the simulated bench.
 #include "CliRun.h"
 #include "cli/Interrupt.h"
+#include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +193,48 @@ TEST_F(BenchDir, DumpPrintsRowsAndSavesAndLoadsImages) {
 
     EXPECT_EQ(Cli({"--sim", bench, "dump", "--size", "0"}).code, 2);
     EXPECT_EQ(Cli({"--sim", bench, "dump", "--adr", "G0"}).code, 2);
+}
+
+// dump FILE over an older 32 KiB image that cannot be replaced: the exit status says so,
+// the message names the file and the system's reason, and the old image stays whole.
+TEST_F(BenchDir, ADumpThatCannotBeWrittenFailsAndKeepsTheOldImage) {
+    const std::string bench = Bench("", std::string(256, '\x11'));
+    const std::string saved = dir.filePath("saved.bin").toStdString();
+    const std::string old(32768, '\x55');
+    const auto dump = [&] { return Cli({"--sim", bench, "--delay", "0", "dump", saved}); };
+    const auto onDisk = [&] {
+        std::ifstream in(saved, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+
+    std::ofstream(saved, std::ios::binary) << old;
+    kestrin::testing::CliResult full{};
+    ASSERT_TRUE(kestrin::testing::WithFileSizeLimit(100, [&] { full = dump(); }));
+    EXPECT_NE(full.code, 0);
+    EXPECT_NE(full.err.find(saved), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find(std::strerror(EFBIG)), std::string::npos) << full.err;
+    EXPECT_EQ(onDisk(), old);
+
+    ASSERT_EQ(::chmod(saved.c_str(), 0444), 0);
+    const auto readOnly = dump();
+    EXPECT_NE(readOnly.code, 0);
+    EXPECT_NE(readOnly.err.find(saved), std::string::npos) << readOnly.err;
+    EXPECT_NE(readOnly.err.find(kestrin::platform::kReadOnlyReason), std::string::npos)
+        << readOnly.err;
+    EXPECT_EQ(onDisk(), old);
+}
+
+// The bench reaches no hardware, so any typed address is taken there without --raw-port.
+TEST(Cli, TheBenchTakesAnyPortWithoutRawPort) {
+    for (const char* port : {"20", "CF8"}) {
+        const auto r = Cli({"--sim", "--delay", "0", "--port", port, "line", "s A0 p"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "sA0-p \n"); // nothing answers there, and nothing was refused
+        EXPECT_EQ(r.err.find("--raw-port"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Cli({"--sim", "--delay", "0", "--raw-port", "line", "s A0 p"}).code, 0);
 }
 
 TEST_F(BenchDir, CtrlCStopsAfterTheCurrentByteAndKeepsWhatWasWritten) {
