@@ -16,9 +16,9 @@ namespace {
 void BuildBench(ChosenBackend& chosen) {
     // The default bench keeps its chips in the user's state folder, as a real chip keeps its
     // bytes; a bench file names its own images.
-    auto bench = std::make_unique<sim::Bench>(
-        chosen.BenchFile.empty() ? DefaultBenchKeptIn(DefaultBenchFolder(), chosen.KeepProblem)
-                                 : sim::LoadBenchFile(chosen.BenchFile));
+    auto bench = chosen.BenchFile.empty()
+                     ? OpenDefaultBenchKeptIn(DefaultBenchFolder(), chosen.KeepProblem)
+                     : std::make_unique<sim::Bench>(sim::LoadBenchFile(chosen.BenchFile));
     chosen.Bench = bench.get();
     chosen.Port = std::move(bench);
 }

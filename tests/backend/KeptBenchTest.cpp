@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using kestrin::backend::DefaultBenchFolder;
 using kestrin::backend::DefaultBenchKeptIn;
@@ -75,6 +76,37 @@ TEST(KeptBench, TheDefaultBenchOpenedAgainHoldsWhatTheLastOneWrote) {
     }
     auto second = kestrin::backend::OpenBackend(sim, [](const std::string&) {});
     EXPECT_EQ(second.Bench->EepromAt(0xAE)->Memory()[0x1234], 0x5A);
+}
+
+// A kept image the bench cannot use (larger than its chip, say) must not stop either program
+// from starting: the chips run in memory, the problem is said, and the file stays untouched.
+TEST(KeptBench, AnImageTheBenchCannotUseLeavesTheChipsInMemoryAndTheFileAlone) {
+    const fs::path folder = DefaultBenchFolder();
+    fs::create_directories(folder);
+    const fs::path image = folder / "24c256-ae.bin";
+    const std::string tooLong(32768 + 1, 'x');
+    std::ofstream(image, std::ios::binary) << tooLong;
+
+    const kestrin::backend::BackendRequest sim{kestrin::backend::BackendMode::Simulated, ""};
+    kestrin::backend::ChosenBackend chosen;
+    ASSERT_NO_THROW(chosen = kestrin::backend::OpenBackend(sim, [](const std::string&) {}));
+    ASSERT_NE(chosen.Bench, nullptr);
+    EXPECT_NE(chosen.KeepProblem.find(image.string()), std::string::npos) << chosen.KeepProblem;
+    EXPECT_NE(chosen.KeepProblem.find("they start erased"), std::string::npos)
+        << chosen.KeepProblem;
+
+    kestrin::testing::SteppingTicks ticks;
+    kestrin::platform::Beeper beeper;
+    kestrin::testing::CountingPump pump;
+    kestrin::bus::TPI2C driver({*chosen.Port, ticks, beeper, pump});
+    driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+    driver.SetDelayCount(0);
+    const std::array<std::uint8_t, 1> data{0x5A};
+    ASSERT_TRUE(driver.WriteBytes16(0xAE, 0x0000, 1, data));
+    kestrin::backend::AfterBusWork(chosen)();
+    std::ifstream in(image, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, tooLong);
 }
 
 } // namespace
