@@ -38,7 +38,7 @@ struct I2cToolsArguments {
     std::vector<std::string> transferArguments;
     std::string address;              ///< get and set: the chip
     std::optional<std::string> reg;   ///< get: optional, set: required
-    std::optional<std::string> value; ///< set
+    std::optional<std::string> value; ///< set; none: a short write
     std::optional<std::string> mode;  ///< get and set: b or w
 };
 

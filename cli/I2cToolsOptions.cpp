@@ -48,7 +48,8 @@ void AddI2cToolsCommands(CLI::App& app, I2cToolsArguments& a) {
     addAll(a.set);
     a.set->add_option("ADDRESS", a.address, "7-bit chip address, 0x08 to 0x77")->required();
     a.set->add_option("REGISTER", a.reg, "register 0x00 to 0xff")->required();
-    a.set->add_option("VALUE", a.value, "0x00 to 0xff, or 0x0000 to 0xffff for w")->required();
+    a.set->add_option("VALUE", a.value,
+                      "0x00 to 0xff, or 0x0000 to 0xffff for w; none: the register number alone");
     a.set->add_option("MODE", a.mode, "b (byte, the default) or w (16-bit word)");
 
     a.bench = app.add_subcommand("bench", "the default bench's chips, kept between runs");
@@ -80,8 +81,11 @@ I2cToolsJob PrepareI2cToolsJob(const I2cToolsArguments& a) {
         const std::uint8_t address = ParseChipAddress(a.address, a.allAddresses);
         const auto reg = static_cast<std::uint8_t>(ParseBoundedNumber(*a.reg, 0xFF, "register"));
         job.mode = ParseDataMode(a.mode);
-        const auto value =
-            static_cast<std::uint16_t>(ParseBoundedNumber(*a.value, MaxValue(job.mode), "value"));
+        std::optional<std::uint16_t> value;
+        if (a.value) {
+            value = static_cast<std::uint16_t>(
+                ParseBoundedNumber(*a.value, MaxValue(job.mode), "value"));
+        }
         job.messages = SetMessages(address, reg, value, job.mode);
     } else if (a.benchReset != nullptr && a.benchReset->parsed()) {
         job.kind = I2cToolsJob::Kind::BenchReset;

@@ -35,11 +35,12 @@ std::vector<I2cMessage> GetMessages(std::uint8_t address, std::optional<std::uin
     return messages;
 }
 
-std::vector<I2cMessage> SetMessages(std::uint8_t address, std::uint8_t reg, std::uint16_t value,
-                                    DataMode mode) {
+std::vector<I2cMessage> SetMessages(std::uint8_t address, std::uint8_t reg,
+                                    std::optional<std::uint16_t> value, DataMode mode) {
     I2cMessage message{MessageDirection::Write, address, {reg}};
-    message.data.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    if (mode == DataMode::Word) message.data.push_back(static_cast<std::uint8_t>(value >> 8));
+    if (!value) return {message};
+    message.data.push_back(static_cast<std::uint8_t>(*value & 0xFF));
+    if (mode == DataMode::Word) message.data.push_back(static_cast<std::uint8_t>(*value >> 8));
     return {message};
 }
 

@@ -24,9 +24,11 @@ DataMode ParseDataMode(const std::optional<std::string>& text);
 std::vector<bus::I2cMessage> GetMessages(std::uint8_t address, std::optional<std::uint8_t> reg,
                                          DataMode mode);
 
-/// The message of a write: the register number, then the byte or the word.
+/// The message of a write: the register number, then the byte or the word. Without a value
+/// the register number alone (a short write), which sets an EEPROM's pointer, or is the
+/// whole write of a chip with a single register.
 std::vector<bus::I2cMessage> SetMessages(std::uint8_t address, std::uint8_t reg,
-                                         std::uint16_t value, DataMode mode);
+                                         std::optional<std::uint16_t> value, DataMode mode);
 
 /// The largest value of the mode: 0xff or 0xffff.
 std::uint32_t MaxValue(DataMode mode);

@@ -173,6 +173,17 @@ TEST(GetAndSet, ByteAndWordRegisters) {
     EXPECT_EQ(OnDefaultBench({"get", "0x50", "0x21", "w"}).out, "0xa55a\n");
 }
 
+TEST(GetAndSet, SetWithoutAValueIsAShortWriteThatLeavesTheRegisterAlone) {
+    // As i2cset without a value: only the register number goes out, which sets an EEPROM's
+    // pointer and writes nothing into it.
+    ASSERT_EQ(OnDefaultBench({"set", "0x50", "0x30", "0x5a"}).code, 0);
+    const auto pointer = OnDefaultBench({"set", "-y", "0x50", "0x30"});
+    EXPECT_EQ(pointer.code, 0) << pointer.err;
+    EXPECT_EQ(pointer.out, "");
+    EXPECT_EQ(OnDefaultBench({"get", "0x50", "0x30"}).out, "0x5a\n");
+    EXPECT_EQ(OnDefaultBench({"set", "0x51", "0x30"}).code, 1) << "nobody at 0x51";
+}
+
 TEST(GetAndSet, RefuseWhatTheyCannotDo) {
     const auto nobody = OnDefaultBench({"get", "0x51", "0x00"});
     EXPECT_EQ(nobody.code, 1);
@@ -183,7 +194,7 @@ TEST(GetAndSet, RefuseWhatTheyCannotDo) {
              {"get", "0x50", "0x00", "i"},            // a mode that is not here
              {"set", "0x50", "0x00", "0x100"},        // too large for a byte
              {"set", "0x50", "0x00", "0x10000", "w"}, // too large for a word
-             {"set", "0x50", "0x00"}}) {              // no value
+             {"set", "0x50", "0x00", "c"}}) {         // short write by mode: not here
         const auto r = OnDefaultBench(bad);
         EXPECT_EQ(r.code, 2) << bad[1] << " " << bad.back();
         EXPECT_EQ(r.out, "");

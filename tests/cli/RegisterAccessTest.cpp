@@ -89,6 +89,9 @@ TEST(GetAndSet, SendTheRegisterThenTheDataLowByteFirst) {
               (std::vector<I2cMessage>{{W, 0x50, {0x10, 0x42}}}));
     EXPECT_EQ(SetMessages(0x48, 0x02, 0x5000, DataMode::Word),
               (std::vector<I2cMessage>{{W, 0x48, {0x02, 0x00, 0x50}}}));
+    // No value: the short write, the register number alone.
+    EXPECT_EQ(SetMessages(0x50, 0x30, std::nullopt, DataMode::Byte),
+              (std::vector<I2cMessage>{{W, 0x50, {0x30}}}));
 }
 
 TEST(GetAndSet, PrintTheValueAsI2cgetDoes) {
