@@ -48,7 +48,9 @@ DetectRange ChooseDetectRange(const std::optional<std::string>& first,
     DetectRange range;
     if (all) range = {0x00, kLastAddress};
     if (first.has_value() != last.has_value()) {
-        throw std::invalid_argument("give both FIRST and LAST, or neither");
+        // A lone number is most often i2cdetect's bus number, typed out of habit.
+        throw std::invalid_argument("give both FIRST and LAST, or neither; there is no bus "
+                                    "number: --sim, --hw and --port choose the bus");
     }
     if (!first) return range;
     const std::uint8_t from = RangeBound(*first, "FIRST", range.first, range.last, all);

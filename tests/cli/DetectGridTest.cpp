@@ -122,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"LastBelowFirst", "0x40", "0x20", false, std::nullopt,
                   "LAST '0x20' is below FIRST 0x40"},
         RangeCase{"NotANumber", "0x1g", "0x20", false, std::nullopt, "FIRST '0x1g' is not"},
-        RangeCase{"OnlyFirst", "0x10", std::nullopt, false, std::nullopt, "both FIRST and LAST"}),
+        RangeCase{"OnlyFirst", "0x10", std::nullopt, false, std::nullopt, "both FIRST and LAST"},
+        // i2cdetect -y 1 out of habit: the 1 is no bus here.
+        RangeCase{"ABusNumber", "1", std::nullopt, false, std::nullopt,
+                  "there is no bus number: --sim, --hw and --port choose the bus"}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 struct ProbeCase {
