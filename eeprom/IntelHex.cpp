@@ -45,6 +45,9 @@ void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
 ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uint32_t capacity) {
     ImageBytes image;
     std::uint32_t base = 0;
+    // A segment base (type 02) keeps each record's offset inside its 64 KB segment, so an
+    // offset that runs past FFFF wraps to the segment's start; a linear base runs on.
+    bool segmented = false;
     bool ended = false;
     detail::ForEachRecord(text, [&](int line, std::string_view record) {
         if (record.front() != ':') Refuse(file, line, "a record must start with ':'");
@@ -78,7 +81,8 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
         switch (type) {
         case kData:
             for (std::size_t i = 0; i < data.size(); ++i) {
-                const std::uint64_t adr = std::uint64_t{base} + offset + i;
+                const std::uint64_t within = segmented ? (offset + i) & 0xFFFF : offset + i;
+                const std::uint64_t adr = std::uint64_t{base} + within;
                 if (adr >= capacity) {
                     Refuse(file, line,
                            "address " + Hex(static_cast<std::uint32_t>(adr), 4) +
@@ -98,10 +102,12 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
         case kSegmentBase:
             needLength(2);
             base = static_cast<std::uint32_t>(data[0] << 8 | data[1]) << 4;
+            segmented = true;
             return true;
         case kLinearBase:
             needLength(2);
             base = static_cast<std::uint32_t>(data[0] << 8 | data[1]) << 16;
+            segmented = false;
             return true;
         case kSegmentStart:
         case kLinearStart:

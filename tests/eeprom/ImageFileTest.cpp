@@ -98,6 +98,25 @@ TEST(ReadsToolImages, RefusesAToolImagePastASmallerChip) {
     }
 }
 
+TEST(ReadsToolImages, SegmentOffsetsWrapInsideTheirSegmentLinearOnesRunOn) {
+    // As srec_cat reads them: after a type 02 record the 16-bit offset wraps inside its 64 KB
+    // segment; after a type 04 record (or none) the address runs on past the 64 KB boundary.
+    const auto bytesAt = [](const ImageBytes& image, std::vector<std::uint32_t> adrs) {
+        std::vector<int> values;
+        for (std::uint32_t adr : adrs)
+            values.push_back(image.Given(adr) ? image.bytes[adr] : -1);
+        return values;
+    };
+    const ImageBytes segment =
+        ReadIntelHex(":020000021000EC\n:04FFFE0041424344F5\n:00000001FF\n", "img", 0x20000);
+    EXPECT_EQ(bytesAt(segment, {0x1FFFE, 0x1FFFF, 0x10000, 0x10001}),
+              (std::vector<int>{0x41, 0x42, 0x43, 0x44}));
+    const ImageBytes linear =
+        ReadIntelHex(":020000040000FA\n:04FFFE0041424344F5\n:00000001FF\n", "img", 0x20000);
+    EXPECT_EQ(bytesAt(linear, {0xFFFE, 0xFFFF, 0x10000, 0x10001}),
+              (std::vector<int>{0x41, 0x42, 0x43, 0x44}));
+}
+
 struct BadCase {
     const char* name;
     bool hex; ///< Intel HEX, else S-record
