@@ -5,10 +5,10 @@
 #include "eeprom/SRecord.h"
 #include "platform/AtomicFile.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace kestrin::eeprom {
@@ -38,7 +38,17 @@ ImageBytes ReadImageFile(const std::filesystem::path& file, ImageFormat format,
         throw ImageError("Cannot use file " + Quoted(file) + ": " + std::to_string(size) +
                          " bytes is far too large for an EEPROM image");
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read with the limit also where the size was unknown: a device or a pipe may never end.
+    std::string text;
+    std::array<char, 1 << 16> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) {
+            throw ImageError("Cannot use file " + Quoted(file) + ": more than " +
+                             std::to_string(kMaxFileBytes) +
+                             " bytes is far too large for an EEPROM image");
+        }
+    }
     if (in.bad()) throw ImageError("Cannot read file " + Quoted(file));
 
     const std::string name = file.string();

@@ -267,6 +267,18 @@ TEST(ImageFile, ReadErrorsNameTheFile) {
     }
 }
 
+TEST(ImageFile, AnEndlessSourceIsRefusedNotReadIntoMemory) {
+    // A device or a pipe has no size to check beforehand; it must stop at the image limit.
+    try {
+        ReadImageFile("/dev/zero", ImageFormat::Binary, 256);
+        FAIL() << "accepted";
+    } catch (const ImageError& e) {
+        EXPECT_NE(std::string(e.what()).find("far too large for an EEPROM image"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(ImageFormatChoice, ByExtensionOrOption) {
     EXPECT_EQ(ChooseFormat("a.BIN", ""), ImageFormat::Binary);
     EXPECT_EQ(ChooseFormat("a.ihx", ""), ImageFormat::IntelHex);
