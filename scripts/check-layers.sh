@@ -40,7 +40,7 @@ platform_widget_files="ErrorReportingApplication TopLevelErrorHandler WaitCursor
 widget_headers=""
 headers_dir=$(qtpaths6 --query QT_INSTALL_HEADERS 2>/dev/null || true)
 if [ -n "$headers_dir" ] && [ -d "$headers_dir/QtWidgets" ]; then
-  widget_headers=$(cd "$headers_dir/QtWidgets" && ls | grep -v '\.h$' | tr '\n' ' ')
+  widget_headers=$(cd "$headers_dir/QtWidgets" && ls | tr '\n' ' ')
 fi
 if [ -z "$widget_headers" ]; then
   widget_headers="QAbstractButton QAbstractGraphicsShapeItem QAbstractItemDelegate
@@ -65,8 +65,12 @@ if [ -z "$widget_headers" ]; then
   QWidgetAction QWidgetItem QWizard QWizardPage QtWidgets"
 fi
 
+# Each class header also has its lower-case file, <QWidget> beside <qwidget.h>.
 declare -A is_widget_header=()
-for h in $widget_headers; do is_widget_header[$h]=1; done
+for h in $widget_headers; do
+  is_widget_header[$h]=1
+  [[ $h == *.h ]] || is_widget_header[${h,,}.h]=1
+done
 
 contains() { # contains WORD LIST...
   local word=$1
@@ -105,23 +109,31 @@ for dir in */; do
     while IFS=: read -r line text; do
       if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
         path=${BASH_REMATCH[1]}
-        if [[ $path == ../* || $path == */../* ]]; then
-          fail "$file:$line: #include \"$path\": name the folder instead of climbing out of $dir/"
-          continue
-        fi
-        [[ $path == */* ]] || continue # a file beside this one
-        layer=${path%%/*}
-        [ "$layer" = "$dir" ] && continue
-        if ! contains "$layer" "${allowed[@]}"; then
-          fail "$file:$line: #include \"$path\": $dir/ may not include from $layer/"
-        fi
+        form="\"$path\""
       elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
         path=${BASH_REMATCH[1]}
-        [ "$widgets_allowed" = yes ] && continue
+        form="<$path>"
         name=${path#QtWidgets/}
-        if [[ $path == QtWidgets/* ]] || [ -n "${is_widget_header[$name]+set}" ]; then
-          fail "$file:$line: #include <$path>: $dir/ must stay free of Qt Widgets"
+        if [ "$widgets_allowed" = no ] &&
+          { [[ $path == QtWidgets/* ]] || [ -n "${is_widget_header[$name]+set}" ]; }; then
+          fail "$file:$line: #include $form: $dir/ must stay free of Qt Widgets"
+          continue
         fi
+        # The repository's root is on the include path, so <bus/TPI2C.h> reaches a layer as
+        # surely as "bus/TPI2C.h" does; any other <...> is a system or library header.
+        [[ $path == ../* || -d $root/${path%%/*} && $path == */* ]] || continue
+      else
+        continue
+      fi
+      if [[ $path == ../* || $path == */../* ]]; then
+        fail "$file:$line: #include $form: name the folder instead of climbing out of $dir/"
+        continue
+      fi
+      [[ $path == */* ]] || continue # a file beside this one
+      layer=${path%%/*}
+      [ "$layer" = "$dir" ] && continue
+      if ! contains "$layer" "${allowed[@]}"; then
+        fail "$file:$line: #include $form: $dir/ may not include from $layer/"
       fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
   done <<<"$sources"

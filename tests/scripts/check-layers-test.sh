@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs scripts/check-layers.sh over a small tree of its own, one folder a layer, and checks that
+# the tree as built passes, that each include it may use still passes, and that each include
+# that breaks a rule fails and is named with its file and line.
+#
+# Usage: tests/scripts/check-layers-test.sh [PATH/TO/check-layers.sh]
+set -uo pipefail
+check=${1:-$(dirname "$0")/../../scripts/check-layers.sh}
+check=$(cd "$(dirname "$check")" && pwd)/$(basename "$check")
+
+tree=$(mktemp -d)
+fake_bin=$(mktemp -d)
+trap 'rm -rf "$tree" "$fake_bin"' EXIT
+for dir in chips platform sim bus eeprom about profiles dump console backend app cli tests perf; do
+  mkdir -p "$tree/$dir"
+  echo "#include <string>" >"$tree/$dir/Plain.cpp"
+done
+echo "#include <QWidget>" >"$tree/platform/WidgetServices.cpp"
+
+problems=0
+# expect PASS|FAIL FILE LINE [NAMED]: puts LINE first in FILE of a copy of the tree and runs the
+# check; a failure must name NAMED (default FILE:1:, the line put in).
+expect() {
+  local want=$1 file=$2 line=$3 named=${4:-$2:1:} copy out status
+  copy=$(mktemp -d)
+  cp -r "$tree"/. "$copy"
+  mkdir -p "$(dirname "$copy/$file")"
+  { echo "$line"; cat "$copy/$file" 2>/dev/null; } >"$copy/$file.new"
+  mv "$copy/$file.new" "$copy/$file"
+  out=$(PATH=$path "$check" "$copy" 2>&1)
+  status=$?
+  rm -rf "$copy"
+  if [ "$want" = PASS ] && [ $status -ne 0 ]; then
+    echo "expected a pass: $file: $line"
+    echo "$out" | sed 's/^/    /'
+    problems=$((problems + 1))
+  elif [ "$want" = FAIL ] && { [ $status -ne 1 ] || ! grep -qF "$named" <<<"$out"; }; then
+    echo "expected a failure naming $named (exit $status): $line"
+    echo "$out" | sed 's/^/    /'
+    problems=$((problems + 1))
+  fi
+}
+
+cases() {
+  # The tree as built, and includes each layer may use.
+  expect PASS chips/Plain.cpp '#include <vector>'
+  expect PASS console/Plain.cpp '#include "bus/TPI2C.h"'
+  expect PASS console/Plain.cpp '#include <QMainWindow>'
+  expect PASS cli/Plain.cpp '#include "console/LineRunner.h"'
+  expect PASS cli/Plain.cpp '#include <QCoreApplication>'
+  expect PASS app/Plain.cpp '#include "backend/OpenBackend.h"'
+  expect PASS bus/Plain.cpp '#include <bus/TPI2C.h>'
+  expect PASS bus/Plain.cpp '#include "Beside.h"'
+  expect PASS platform/WidgetServices.cpp '#include <QApplication>'
+  expect PASS tests/Plain.cpp '#include "app/AppOptions.h"'
+  expect PASS perf/Plain.cpp '#include <QWidget>'
+
+  # app/ and cli/ never include each other, in either form of include.
+  expect FAIL app/Plain.cpp '#include "cli/Backend.h"'
+  expect FAIL app/Plain.cpp '#include <cli/Backend.h>'
+  expect FAIL cli/Plain.cpp '#include "app/AppOptions.h"'
+  expect FAIL cli/Plain.cpp '#  include <app/AppOptions.h>'
+  # No layer includes upwards; platform/ and chips/ include no other layer.
+  expect FAIL platform/Plain.cpp '#include "bus/TPI2C.h"'
+  expect FAIL platform/Plain.cpp '#include <sim/Bench.h>'
+  expect FAIL platform/Plain.cpp '#include "chips/ChipCatalogue.h"'
+  expect FAIL platform/WidgetServices.cpp '#include "console/MainWindow.h"'
+  expect FAIL chips/Plain.cpp '#include "platform/IniFile.h"'
+  expect FAIL bus/Plain.cpp '#include "sim/Bench.h"'
+  expect FAIL sim/Plain.cpp '#include "bus/TPI2C.h"'
+  expect FAIL backend/Plain.cpp '#include "console/LineRunner.h"'
+  expect FAIL console/Plain.cpp '#include "dump/TDumpForm.h"'
+  expect FAIL bus/Plain.cpp '#include "tests/support/FakePorts.h"'
+  # Climbing out of the folder hides the layer.
+  expect FAIL bus/Plain.cpp '#include "../sim/Bench.h"'
+  expect FAIL bus/Plain.cpp '#include <../sim/Bench.h>'
+  # Widget headers, in each spelling, stay out of the layers kestrin-cli is built from.
+  expect FAIL bus/Plain.cpp '#include <QWidget>'
+  expect FAIL bus/Plain.cpp '#include <QtWidgets/QWidget>'
+  expect FAIL bus/Plain.cpp '#include <QtWidgets>'
+  expect FAIL bus/Plain.cpp '#include <qwidget.h>'
+  expect FAIL sim/Plain.cpp '#include <QLabel>'
+  expect FAIL platform/Plain.cpp '#include <QApplication>'
+  expect FAIL eeprom/Plain.cpp '#include <QMessageBox>'
+  expect FAIL backend/Plain.cpp '#include <qapplication.h>'
+  expect FAIL cli/Plain.cpp '#include <QApplication>'
+  expect FAIL chips/Plain.cpp '#include <QtWidgets/qlabel.h>'
+  # A folder with sources that the table does not know.
+  expect FAIL chipz/Plain.cpp '#include <string>' 'chipz/:'
+}
+
+# With the installed Qt's header list, then with the script's own list (no qtpaths6 that works).
+path=$PATH
+cases
+printf '#!/bin/sh\nexit 1\n' >"$fake_bin/qtpaths6"
+chmod +x "$fake_bin/qtpaths6"
+path="$fake_bin:$PATH"
+cases
+
+if [ $problems -gt 0 ]; then
+  echo "check-layers-test: $problems case(s) went the wrong way"
+  exit 1
+fi
+echo "check-layers-test: every case went as expected"
