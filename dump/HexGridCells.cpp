@@ -1,8 +1,11 @@
 #include "dump/HexGridCells.h"
 
+#include "platform/Conversion.h"
 #include <algorithm>
 
 namespace kestrin::dump {
+
+using platform::UpperHex;
 
 int HexDigits(std::int32_t v) {
     if (v < 0) return 8;
@@ -23,19 +26,6 @@ bool IsHexText(std::u16string_view s) {
     return std::all_of(s.begin(), s.end(), [](char16_t c) {
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     });
-}
-
-std::string UpperHex(std::uint32_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    if (static_cast<int>(text.size()) < digits) {
-        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
-    }
-    return text;
 }
 
 bool HexGridCells::SetHexColCount(std::int16_t value) {

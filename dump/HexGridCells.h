@@ -34,8 +34,6 @@ int HexDigits(std::int32_t v);
 char PrintableChar(std::uint8_t b);
 /// Only 0-9, A-F, a-f; the empty text counts as hex.
 bool IsHexText(std::u16string_view s);
-/// Upper-case hex with at least `digits` digits; negative values as their 32-bit pattern.
-std::string UpperHex(std::uint32_t value, int digits);
 
 /// Widths and heights of the grid's layout, in pixels.
 struct GridMetrics {

@@ -1,6 +1,7 @@
 #include "eeprom/ImagePlacement.h"
 
 #include "eeprom/RecordText.h"
+#include "platform/Conversion.h"
 
 namespace kestrin::eeprom {
 
@@ -23,7 +24,8 @@ void CheckSpan(const chips::ChipInfo& chip, std::uint64_t start, std::uint64_t l
     if (length == 0) throw RangeError("the range is empty: give a size of at least 1");
     if (start + length > chip.size) {
         throw RangeError("the range " + ChipAddressText(chip, static_cast<std::uint32_t>(start)) +
-                         " to " + detail::Hex(static_cast<std::uint32_t>(start + length - 1), 4) +
+                         " to " +
+                         platform::UpperHex(static_cast<std::uint32_t>(start + length - 1), 4) +
                          " (" + Bytes(length) + ") runs past the end of " + ChipText(chip));
     }
 }
@@ -101,7 +103,7 @@ ChipRange PlaceImage(const ImageBytes& image, ImageFormat format, const chips::C
 }
 
 std::string ChipAddressText(const chips::ChipInfo& chip, std::uint32_t adr) {
-    return detail::Hex(adr, chip.size > 0x10000 ? 5 : 4);
+    return platform::UpperHex(adr, chip.size > 0x10000 ? 5 : 4);
 }
 
 } // namespace kestrin::eeprom

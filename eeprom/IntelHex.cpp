@@ -1,13 +1,14 @@
 #include "eeprom/IntelHex.h"
 
 #include "eeprom/RecordText.h"
+#include "platform/Conversion.h"
 
 #include <algorithm>
 
 namespace kestrin::eeprom {
 
-using detail::Hex;
 using detail::Refuse;
+using platform::UpperHex;
 
 namespace {
 
@@ -36,7 +37,7 @@ void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
     record.push_back(Checksum(record));
     out += ':';
     for (std::uint8_t b : record)
-        out += Hex(b, 2);
+        out += UpperHex(b, 2);
     out += '\n';
 }
 
@@ -66,7 +67,7 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
             const std::uint8_t wanted =
                 Checksum(std::span<const std::uint8_t>(bytes).first(bytes.size() - 1));
             Refuse(file, line,
-                   "checksum " + Hex(bytes.back(), 2) + ", should be " + Hex(wanted, 2));
+                   "checksum " + UpperHex(bytes.back(), 2) + ", should be " + UpperHex(wanted, 2));
         }
         const auto offset = static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]);
         const std::uint8_t type = bytes[3];
@@ -74,7 +75,7 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
         const auto needLength = [&](std::size_t n) {
             if (length != n) {
                 Refuse(file, line,
-                       "a type " + Hex(type, 2) + " record holds " + std::to_string(n) +
+                       "a type " + UpperHex(type, 2) + " record holds " + std::to_string(n) +
                            " bytes, not " + std::to_string(length));
             }
         };
@@ -85,12 +86,12 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
                 const std::uint64_t adr = std::uint64_t{base} + within;
                 if (adr >= capacity) {
                     Refuse(file, line,
-                           "address " + Hex(static_cast<std::uint32_t>(adr), 4) +
+                           "address " + UpperHex(static_cast<std::uint32_t>(adr), 4) +
                                " is past the chip's end (" + std::to_string(capacity) + " bytes)");
                 }
                 const auto a = static_cast<std::uint32_t>(adr);
                 if (image.Given(a) && image.bytes[a] != data[i]) {
-                    Refuse(file, line, "address " + Hex(a, 4) + " is given twice");
+                    Refuse(file, line, "address " + UpperHex(a, 4) + " is given twice");
                 }
                 image.Set(a, data[i]);
             }
@@ -114,7 +115,7 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
             needLength(4);
             return true;
         default:
-            Refuse(file, line, "unknown record type " + Hex(type, 2));
+            Refuse(file, line, "unknown record type " + UpperHex(type, 2));
         }
     });
     if (!ended)

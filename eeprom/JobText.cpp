@@ -2,6 +2,7 @@
 
 #include "eeprom/ImagePlacement.h"
 #include "eeprom/RecordText.h"
+#include "platform/Conversion.h"
 
 namespace kestrin::eeprom {
 
@@ -20,7 +21,7 @@ std::string HowFar(const JobReport& report, const std::string& verb) {
 std::string DescribeJob(const chips::ChipInfo& chip, const JobReport& report,
                         const std::string& verb) {
     const std::string at = ChipAddressText(chip, report.stoppedAt);
-    const std::string device = detail::Hex(report.deviceAdr, 2);
+    const std::string device = platform::UpperHex(report.deviceAdr, 2);
     switch (report.outcome) {
     case JobOutcome::Done:
         return Bytes(report.done) + " " + verb;
@@ -44,8 +45,8 @@ std::string DescribeDifferences(const chips::ChipInfo& chip, const JobReport& ve
     for (std::size_t i = 0; i < verify.firstDifferences.size(); ++i) {
         const Difference& d = verify.firstDifferences[i];
         if (i > 0) text += ", ";
-        text += ChipAddressText(chip, d.adr) + " wanted " + detail::Hex(d.wanted, 2) + " read " +
-                detail::Hex(d.read, 2);
+        text += ChipAddressText(chip, d.adr) + " wanted " + platform::UpperHex(d.wanted, 2) +
+                " read " + platform::UpperHex(d.read, 2);
     }
     if (verify.differences > verify.firstDifferences.size()) text += ", ...";
     return text;

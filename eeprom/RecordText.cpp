@@ -1,15 +1,10 @@
 #include "eeprom/RecordText.h"
 
+#include "platform/Conversion.h"
+
 namespace kestrin::eeprom::detail {
 
 namespace {
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 bool Blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -18,7 +13,7 @@ bool Blank(char c) {
 std::string Shown(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x20 && u < 0x7F) return std::string("'") + c + "'";
-    return "byte " + Hex(u, 2);
+    return "byte " + platform::UpperHex(u, 2);
 }
 
 } // namespace
@@ -44,31 +39,19 @@ void ForEachRecord(std::string_view text,
 
 std::vector<std::uint8_t> RecordBytes(std::string_view digits, const std::string& file, int line) {
     for (char c : digits) {
-        if (DigitValue(c) < 0) Refuse(file, line, Shown(c) + " is not a hex digit");
+        if (platform::HexDigitValue(c) < 0) Refuse(file, line, Shown(c) + " is not a hex digit");
     }
     if (digits.size() % 2 != 0) Refuse(file, line, "odd number of hex digits");
     std::vector<std::uint8_t> bytes(digits.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(DigitValue(digits[2 * i]) * 16 +
-                                             DigitValue(digits[2 * i + 1]));
+        bytes[i] = static_cast<std::uint8_t>(platform::HexDigitValue(digits[2 * i]) * 16 +
+                                             platform::HexDigitValue(digits[2 * i + 1]));
     }
     return bytes;
 }
 
 void Refuse(const std::string& file, int line, const std::string& reason) {
     throw ImageError(file + ":" + std::to_string(line) + ": " + reason);
-}
-
-std::string Hex(std::uint32_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    while (static_cast<int>(text.size()) < digits)
-        text.insert(text.begin(), '0');
-    return text;
 }
 
 } // namespace kestrin::eeprom::detail

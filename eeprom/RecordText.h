@@ -24,7 +24,4 @@ std::vector<std::uint8_t> RecordBytes(std::string_view digits, const std::string
 /// "FILE:LINE: reason" as an ImageError.
 [[noreturn]] void Refuse(const std::string& file, int line, const std::string& reason);
 
-/// Upper-case hex with at least `digits` digits.
-std::string Hex(std::uint32_t value, int digits);
-
 } // namespace kestrin::eeprom::detail

@@ -1,13 +1,14 @@
 #include "eeprom/SRecord.h"
 
 #include "eeprom/RecordText.h"
+#include "platform/Conversion.h"
 
 #include <algorithm>
 
 namespace kestrin::eeprom {
 
-using detail::Hex;
 using detail::Refuse;
+using platform::UpperHex;
 
 namespace {
 
@@ -64,7 +65,7 @@ void AppendRecord(std::string& out, char type, int addressBytes, std::uint32_t a
     out += 'S';
     out += type;
     for (std::uint8_t b : record)
-        out += Hex(b, 2);
+        out += UpperHex(b, 2);
     out += '\n';
 }
 
@@ -95,7 +96,7 @@ ImageBytes ReadSRecord(std::string_view text, const std::string& file, std::uint
             Checksum(std::span<const std::uint8_t>(bytes).first(bytes.size() - 1));
         if (bytes.back() != wanted) {
             Refuse(file, line,
-                   "checksum " + Hex(bytes.back(), 2) + ", should be " + Hex(wanted, 2));
+                   "checksum " + UpperHex(bytes.back(), 2) + ", should be " + UpperHex(wanted, 2));
         }
         std::uint32_t adr = 0;
         for (int i = 0; i < addressBytes; ++i)
@@ -113,12 +114,12 @@ ImageBytes ReadSRecord(std::string_view text, const std::string& file, std::uint
                 const std::uint64_t at = std::uint64_t{adr} + i;
                 if (at >= capacity) {
                     Refuse(file, line,
-                           "address " + Hex(static_cast<std::uint32_t>(at), 4) +
+                           "address " + UpperHex(static_cast<std::uint32_t>(at), 4) +
                                " is past the chip's end (" + std::to_string(capacity) + " bytes)");
                 }
                 const auto a = static_cast<std::uint32_t>(at);
                 if (image.Given(a) && image.bytes[a] != data[i]) {
-                    Refuse(file, line, "address " + Hex(a, 4) + " is given twice");
+                    Refuse(file, line, "address " + UpperHex(a, 4) + " is given twice");
                 }
                 image.Set(a, data[i]);
             }
@@ -148,8 +149,8 @@ std::string SRecordRangeProblem(std::uint32_t start, std::uint32_t length, Image
         static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFF)), kind);
     if (addressBytes < 4 && end > (std::uint64_t{1} << (8 * addressBytes))) {
         return "an " + std::string(FormatName(kind)) + " file holds addresses up to " +
-               Hex((1u << (8 * addressBytes)) - 1, 2 * addressBytes) + ", the range ends at " +
-               Hex(static_cast<std::uint32_t>(end - 1), 4) + ": name it .srec or .s28";
+               UpperHex((1u << (8 * addressBytes)) - 1, 2 * addressBytes) + ", the range ends at " +
+               UpperHex(static_cast<std::uint32_t>(end - 1), 4) + ": name it .srec or .s28";
     }
     return {};
 }

@@ -37,5 +37,7 @@ int HexDigitValue(char c);
 
 /// Upper-case hex with exactly `digits` digits (the low 4 × digits bits).
 std::string IntToHex(std::uint32_t value, int digits);
+/// Upper-case hex with at least `digits` digits: a larger value keeps all of its digits.
+std::string UpperHex(std::uint32_t value, int digits);
 
 } // namespace kestrin::platform

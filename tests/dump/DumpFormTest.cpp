@@ -28,7 +28,7 @@ using testing::DumpBench;
 using testing::kCheck;
 
 std::string Hex2(int v) {
-    return UpperHex(static_cast<std::uint32_t>(v), 2);
+    return platform::UpperHex(static_cast<std::uint32_t>(v), 2);
 }
 
 class DumpWindow : public ::testing::Test {

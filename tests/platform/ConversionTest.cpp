@@ -8,6 +8,7 @@ using kestrin::platform::ConversionError;
 using kestrin::platform::HexTextToInt;
 using kestrin::platform::IntToHex;
 using kestrin::platform::TryStrToInt;
+using kestrin::platform::UpperHex;
 
 namespace {
 
@@ -68,6 +69,15 @@ TEST(IntToHex, PadsAndTruncatesToTheDigitCount) {
     EXPECT_EQ(IntToHex(0x0A, 2), "0A");
     EXPECT_EQ(IntToHex(0x378, 4), "0378");
     EXPECT_EQ(IntToHex(0x1FF, 2), "FF");
+}
+
+// Addresses past 0xFFFF (a 24C1024's upper half) must keep their fifth digit.
+TEST(UpperHex, PadsToTheDigitCountAndKeepsEveryDigitOfALargerValue) {
+    EXPECT_EQ(UpperHex(0x0A, 2), "0A");
+    EXPECT_EQ(UpperHex(0, 1), "0");
+    EXPECT_EQ(UpperHex(0x1FF, 2), "1FF");
+    EXPECT_EQ(UpperHex(0x10000, 4), "10000");
+    EXPECT_EQ(UpperHex(0xFFFFFFFF, 2), "FFFFFFFF");
 }
 
 } // namespace
