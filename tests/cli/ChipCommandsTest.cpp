@@ -1,6 +1,6 @@
 // kestrin-cli's programmer commands end to end on a bench whose chips keep their contents in
 // image files between runs, so one test can write with one command and check with the next.
-#include "cli/CliMain.h"
+#include "CliRun.h"
 #include "cli/Interrupt.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-const std::string kNoSettings =
-    (std::filesystem::temp_directory_path() / "kestrin-cli-tests-absent" / "none.ini").string();
+using kestrin::testing::CliResult;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,17 +34,8 @@ class ChipCommands : public ::testing::Test {
         return dir.filePath(QString::fromStdString(name)).toStdString();
     }
     CliResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(),
-                    {"kestrin-cli", "--ini", kNoSettings, "--sim", bench, "--delay", "0"});
-        std::vector<const char*> argv;
-        for (const auto& a : args)
-            argv.push_back(a.c_str());
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code =
-            kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-        return {code, out.str(), err.str()};
+        args.insert(args.begin(), {"--sim", bench, "--delay", "0"});
+        return kestrin::testing::Cli(std::move(args));
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = Path(name);

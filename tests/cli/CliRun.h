@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrin::testing {
@@ -22,8 +23,9 @@ struct CliResult {
 inline const std::string kNoSettings =
     (std::filesystem::temp_directory_path() / "kestrin-cli-tests-absent" / "none.ini").string();
 
-inline CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"kestrin-cli", "--ini", kNoSettings});
+/// kestrin-cli with exactly these arguments after its name.
+inline CliResult RunKestrinCli(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "kestrin-cli");
     std::vector<const char*> argv;
     for (const auto& a : args)
         argv.push_back(a.c_str());
@@ -32,6 +34,12 @@ inline CliResult Cli(std::vector<std::string> args, const std::string& input = "
     std::ostringstream err;
     const int code = kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {code, out.str(), err.str()};
+}
+
+/// kestrin-cli with the built-in profiles only (see kNoSettings).
+inline CliResult Cli(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--ini", kNoSettings});
+    return RunKestrinCli(std::move(args), input);
 }
 
 } // namespace kestrin::testing

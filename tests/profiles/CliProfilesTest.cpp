@@ -3,7 +3,7 @@
 
 #include "ProfileTestSupport.h"
 
-#include "cli/CliMain.h"
+#include "cli/CliRun.h"
 #include "cli/ProfileOption.h"
 #include "console/SettingsLocation.h"
 
@@ -15,32 +15,18 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
+using kestrin::testing::CliResult;
 using kestrin::testing::kBuiltInFile;
 using kestrin::testing::SettingsFolder;
-
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
 
 class CliProfiles : public ::testing::Test {
   protected:
     CliResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"kestrin-cli", "--ini", folder.Path().string()});
-        std::vector<const char*> argv;
-        for (const auto& a : args)
-            argv.push_back(a.c_str());
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code =
-            kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-        return {code, out.str(), err.str()};
+        args.insert(args.begin(), {"--ini", folder.Path().string()});
+        return kestrin::testing::RunKestrinCli(std::move(args));
     }
     /// A bench with a 24C02 at A0 behind an adapter of the given wiring.
     std::string Bench(const std::string& wiring) const {
