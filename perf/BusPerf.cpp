@@ -5,7 +5,7 @@
 //   build/perf/kestrin-bus-perf [--quick] [--runs-only]
 //
 // --quick reads 2 KB of the 24C256 instead of all 32 KB; --runs-only measures only the reads
-// under load (part 4).
+// under load (measurement 4 below).
 
 #include "bus/TPI2C.h"
 #include "platform/EventLoopPump.h"
