@@ -16,8 +16,8 @@ constexpr int kClientWidth = 298;
 constexpr int kClientHeight = 254;
 
 QFont LabelFont() {
-    // A narrow sans serif in place of the old dialog font, bold and 12 pixels high, so the
-    // texts fit the places the box gives them.
+    // A narrow sans serif, bold and 12 pixels high: the box has a fixed size, and its texts
+    // must fit the places it gives them.
     QFont font("DejaVu Sans Condensed");
     font.setStyleHint(QFont::SansSerif);
     font.setStretch(QFont::SemiCondensed);
