@@ -149,7 +149,7 @@ GridLayout HexGridCells::Layout(bool autoSizeCells, bool autoSizeForm, const Gri
     layout.sizeCells = true;
     layout.defaultColWidth = 2 * w + 4;
     layout.addressColWidth = std::max(HexDigits(startAdr_), HexDigits(endAdr_)) * w + 4;
-    layout.textColWidth = colCount_ * w + 4;
+    layout.textColWidth = std::max(colCount_ * w, m.textRunWidth) + 4;
     layout.rowHeight = m.textHeight + 4;
     if (autoSizeForm) {
         const int n = colCount_;

@@ -41,6 +41,10 @@ struct GridMetrics {
     int textHeight = 0; ///< height of "DD" in the grid's font
     int gridLineWidth = 1;
     int scrollBarWidth = 0;
+    /// Width of a whole text-column row (HexColCount characters) in the grid's font; 0 takes
+    /// HexColCount times charWidth. A font's advances are fractional, so a row of characters
+    /// can be a few pixels wider than the rounded width of one character, times the count.
+    int textRunWidth = 0;
 };
 
 struct GridLayout {

@@ -197,6 +197,9 @@ void THexGrid::UpdateLayout() {
     const QFontMetrics metrics(font());
     GridMetrics m;
     m.charWidth = metrics.horizontalAdvance(QStringLiteral("D"));
+    // Every character of the text column has the width of "D" in a fixed font; measured as
+    // one run, their fractional advances add up as the painter lays them out.
+    m.textRunWidth = metrics.horizontalAdvance(QString(cells_.HexColCount(), QLatin1Char('D')));
     m.textHeight = metrics.height();
     m.gridLineWidth = kGridLine;
     m.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

@@ -84,6 +84,43 @@ TEST_F(DumpWindowHabits, EnterInTheProgressDialogDoesNotCancelTheLoadAndEscDoes)
     EXPECT_NE(rig.Eeprom(0xA0).Memory()[63], 1); // stopped before the last byte
 }
 
+struct WidthCase {
+    int fontPixels;
+    const char* size;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* out) {
+    *out << c.fontPixels << " px, Bytes " << c.size;
+}
+
+class TextColumnWidth : public DumpWindowHabits, public ::testing::WithParamInterface<WidthCase> {};
+
+// The text column ends where the window's width ends, beside the scroll bar, not under it.
+TEST_P(TextColumnWidth, HoldsTheWholeTextColumnBesideTheScrollBar) {
+    const WidthCase& c = GetParam();
+    QFont font = form->HexGrid1->font();
+    font.setPixelSize(c.fontPixels);
+    form->HexGrid1->setFont(font);
+    form->show();
+    Read(c.size, "A0");
+    QApplication::processEvents();
+    QHeaderView* top = form->HexGrid1->horizontalHeader();
+    const int textCol = form->HexGrid1->ColCount() - 2; // the last model column
+    const int textRight = top->sectionViewportPosition(textCol) + top->sectionSize(textCol);
+    EXPECT_LE(textRight, form->HexGrid1->viewport()->width());
+    EXPECT_EQ(form->HexGrid1->horizontalScrollBar()->maximum(), 0);
+    // And the column itself holds its sixteen characters in the grid's font.
+    const int sixteen = QFontMetrics(font).horizontalAdvance(QString(16, QChar(0xFF)));
+    EXPECT_GE(top->sectionSize(textCol), sixteen + 2);
+    form->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(DumpWindowHabits, TextColumnWidth,
+                         ::testing::Values(WidthCase{13, "256"}, WidthCase{13, "32767"},
+                                           WidthCase{16, "256"}, WidthCase{20, "256"},
+                                           WidthCase{20, "32767"}, WidthCase{24, "2048"},
+                                           WidthCase{9, "256"}));
+
 } // namespace
 } // namespace kestrin::dump
 

@@ -377,6 +377,15 @@ TEST(Layout, FixedPitchFontOfEightByFifteen) {
     EXPECT_EQ(layout.formClientWidth, 20 + 320 + 132 + 19 + 16);
 }
 
+TEST(Layout, TheTextColumnHoldsItsRowAsMeasuredWhole) {
+    HexGridCells cells;
+    // Sixteen characters of 14.4 pixels: one rounds to 14, the row measures 230.
+    const GridLayout layout = cells.Layout(true, true, {14, 28, 1, 16, 230});
+    EXPECT_EQ(layout.textColWidth, 234);
+    EXPECT_EQ(layout.defaultColWidth, 32);
+    EXPECT_EQ(layout.formClientWidth, 32 + 16 * 32 + 234 + 19 + 16);
+}
+
 TEST(Layout, AddressColumnFollowsTheWiderEnd) {
     HexGridCells cells;
     cells.SetHexStartAdr(0x10000);

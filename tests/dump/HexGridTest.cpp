@@ -78,7 +78,9 @@ TEST_F(GridOnStore, LayoutFollowsTheFont) {
     EXPECT_EQ(grid.ColWidth(0), 2 * w + 4);
     EXPECT_EQ(grid.ColWidth(1), 2 * w + 4);
     EXPECT_EQ(grid.ColWidth(16), 2 * w + 4);
-    EXPECT_EQ(grid.ColWidth(17), 16 * w + 4);
+    // The text column holds its sixteen characters measured as one row: their fractional
+    // advances make it wider than 16 * w.
+    EXPECT_EQ(grid.ColWidth(17), m.horizontalAdvance(QString(16, QLatin1Char('D'))) + 4);
     EXPECT_EQ(grid.RowHeight(), m.height() + 4);
     EXPECT_FALSE(grid.LayoutPending());
 
