@@ -52,6 +52,21 @@ bool WriteEepromByte(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t
     return PollAcknowledge(i2c, ticks, deviceAdr);
 }
 
+ByteWriteOutcome WriteEepromByteIfAnswered(bus::TPI2C& i2c, platform::TickCounter& ticks,
+                                           std::uint8_t deviceAdr, AddressType type,
+                                           std::int32_t adr, std::uint8_t value) {
+    if (const auto at = LocateByte(deviceAdr, type, adr)) {
+        const std::array<std::uint8_t, 1> data{value};
+        const bool answered =
+            type == AddressType::Bits8
+                ? i2c.WriteBytes(at->deviceAdr, static_cast<std::uint8_t>(at->wordAdr), 1, data)
+                : i2c.WriteBytes16(at->deviceAdr, at->wordAdr, 1, data);
+        if (!answered) return ByteWriteOutcome::NotAnswered;
+    }
+    return PollAcknowledge(i2c, ticks, deviceAdr) ? ByteWriteOutcome::Written
+                                                  : ByteWriteOutcome::Unfinished;
+}
+
 bool PollAcknowledge(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
                      std::uint32_t timeoutMs) {
     const std::uint32_t deadline = ticks.NowMs() + timeoutMs;

@@ -48,6 +48,20 @@ bool ReadEepromByte(bus::TPI2C& i2c, std::uint8_t deviceAdr, AddressType type, s
 bool WriteEepromByte(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
                      AddressType type, std::int32_t adr, std::uint8_t value);
 
+/// How a write of one byte to a device that may not be there ended.
+enum class ByteWriteOutcome {
+    Written,     ///< taken, and the chip answered again after its write cycle
+    NotAnswered, ///< the device did not acknowledge its address: nothing was written
+    Unfinished,  ///< taken, but the chip did not answer again within the polling time
+};
+
+/// As WriteEepromByte, except that a device that does not acknowledge its address is left at
+/// once: no chip took the byte, so there is no write cycle to wait for. With no address type
+/// the polling runs alone, as in WriteEepromByte.
+ByteWriteOutcome WriteEepromByteIfAnswered(bus::TPI2C& i2c, platform::TickCounter& ticks,
+                                           std::uint8_t deviceAdr, AddressType type,
+                                           std::int32_t adr, std::uint8_t value);
+
 /// Probes `deviceAdr` until it acknowledges or the tick count is past now + timeoutMs. Does not
 /// pump window messages. Returns whether it acknowledged.
 bool PollAcknowledge(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,

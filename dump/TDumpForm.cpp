@@ -5,6 +5,7 @@
 #include "dump/TransferScope.h"
 
 #include "dump/DumpInput.h"
+#include "dump/DumpStatus.h"
 #include "dump/DumpTexts.h"
 #include "dump/ImageTransfer.h"
 #include "platform/Conversion.h"
@@ -23,13 +24,27 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 namespace kestrin::dump {
 
 namespace {
+
+/// The name a user knows a file by, without its folders.
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+/// Bytes a Load can take from the file; an unreadable file fails in the load itself.
+std::int64_t FileSizeOrZero(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
 
 platform::FileDialogOptions ImageDialog(const char* title) {
     platform::FileDialogOptions options;
@@ -137,6 +152,10 @@ void TDumpForm::BuildControls() {
     Exit1 = File1->addAction(QStringLiteral("&Exit"), this, [this] { Exit1Click(); });
     BuildChipControls();
 
+    StatusLine = new QLabel(this);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->addWidget(StatusLine, 1);
+
     move(238, 101);
     resize(513, 300);
 }
@@ -226,27 +245,63 @@ void TDumpForm::ReadDump() {
         return;
     }
     deviceAdr_ = *adr;
+    // Another device, or the same one again: what it says comes with the repaint.
+    silent_.clear();
+    if (statusShowsSilence_) ShowStatus({});
     HexGrid1->SetHexEndAdr(dumpSize_ - 1);
     // The repaint reads every visible byte from the device; nothing else reads it.
     HexGrid1->viewport()->update();
 }
 
-void TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
+bool TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
     // A transfer never starts inside another one, the main window's included.
-    if (BusTaken()) return;
+    if (BusTaken()) return true;
     TransferScope scope(*this);
-    if (HasDevice()) {
+    if (!HasDevice() || !LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr))
+        return true;
+    const bool answered =
         ReadEepromByte(*i2c_, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);
+    NoteAnswer(adr, answered);
+    return answered;
+}
+
+std::optional<ByteWriteOutcome> TDumpForm::WriteEeprom(std::int32_t adr, std::uint8_t value) {
+    if (BusTaken()) return std::nullopt;
+    TransferScope scope(*this);
+    if (!HasDevice()) return std::nullopt;
+    // A device that does not take the byte has no write cycle to wait for.
+    const ByteWriteOutcome outcome = WriteEepromByteIfAnswered(
+        *i2c_, services_.ticks, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);
+    if (LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr))
+        NoteAnswer(adr, outcome != ByteWriteOutcome::NotAnswered);
+    return outcome;
+}
+
+void TDumpForm::NoteAnswer(std::int32_t adr, bool answered) {
+    const auto at = LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr);
+    if (!at) return;
+    const bool changed =
+        answered ? silent_.erase(at->deviceAdr) > 0 : silent_.insert(at->deviceAdr).second;
+    if (!changed) return;
+    // Rows of FF look like an erased chip; the status line says when they are silence.
+    if (!silent_.empty()) {
+        ShowStatus(SilentDevicesText(silent_));
+        statusShowsSilence_ = true;
+    } else if (statusShowsSilence_) {
+        ShowStatus({});
     }
 }
 
-void TDumpForm::WriteEeprom(std::int32_t adr, std::uint8_t value) {
-    if (BusTaken()) return;
-    TransferScope scope(*this);
-    if (HasDevice()) {
-        WriteEepromByte(*i2c_, services_.ticks, static_cast<std::uint8_t>(deviceAdr_),
-                        SelectedType(), adr, value);
-    }
+void TDumpForm::ShowStatus(const std::string& text, const std::string& tip) {
+    // One short line: a longer report (a verify's differences) keeps its first line here.
+    const std::string line = text.substr(0, text.find('\n'));
+    StatusLine->setText(QString::fromStdString(line));
+    StatusLine->setToolTip(QString::fromStdString(tip.empty() ? text : tip));
+    statusShowsSilence_ = false;
+}
+
+QString TDumpForm::StatusText() const {
+    return StatusLine->text();
 }
 
 void TDumpForm::HexGrid1GetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t& value) {
@@ -258,8 +313,13 @@ void TDumpForm::HexGrid1GetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t& 
 }
 
 void TDumpForm::HexGrid1SetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t value) {
-    WriteEeprom(aAdr, value);
+    const auto outcome = WriteEeprom(aAdr, value);
     AfterBusWork();
+    if (!outcome || *outcome == ByteWriteOutcome::Written) return;
+    const auto at = LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), aAdr);
+    const std::uint8_t device = at ? at->deviceAdr : static_cast<std::uint8_t>(deviceAdr_);
+    ShowStatus(*outcome == ByteWriteOutcome::NotAnswered ? EditNotWrittenText(device, aAdr)
+                                                         : EditUnfinishedText(device, aAdr));
 }
 
 void TDumpForm::AfterBusWork() {
@@ -297,14 +357,23 @@ void TDumpForm::Load1Click() {
     }
     const auto file = services_.messages.GetOpenFileName(ImageDialog(kOpenTitle));
     if (!file) return;
+    ByteJob job;
+    job.kind = ByteJob::Kind::Load;
+    job.file = FileNameOf(*file);
+    job.device = static_cast<std::uint8_t>(deviceAdr_);
     {
         const FileRunScope run(inFileRun_);
         // The limit is the size the last Read or Save took, not the box's current text.
         const std::int32_t limit = dumpSize_;
+        job.total = std::min<std::int64_t>(limit, FileSizeOrZero(*file));
         ByteProgressDialog progress(this, tr("Writing"), limit, services_.ticks);
         try {
-            LoadImage(
-                *file, limit, [this](std::int32_t adr, std::uint8_t b) { WriteEeprom(adr, b); },
+            job.done = LoadImage(
+                *file, limit,
+                [this, &job](std::int32_t adr, std::uint8_t b) {
+                    const auto outcome = WriteEeprom(adr, b);
+                    if (outcome == ByteWriteOutcome::NotAnswered) ++job.unanswered;
+                },
                 [&progress](std::int32_t done) { return progress.Step(done); });
         } catch (...) {
             AfterBusWork(); // what was written before the error stays written
@@ -313,6 +382,7 @@ void TDumpForm::Load1Click() {
     }
     AfterBusWork();
     ReadDump();
+    ShowStatus(ByteJobText(job), *file);
 }
 
 void TDumpForm::Save1Click() {
@@ -332,15 +402,24 @@ void TDumpForm::Save1Click() {
     const auto file = services_.messages.GetSaveFileName(ImageDialog(kSaveTitle));
     if (!file) return;
     const FileRunScope run(inFileRun_);
-    ByteProgressDialog progress(this, tr("Reading"), dumpSize_, services_.ticks);
-    SaveImage(
-        *file, dumpSize_,
-        [this](std::int32_t adr) {
-            std::uint8_t b = 0xFF;
-            ReadEeprom(adr, b);
-            return b;
-        },
-        [&progress](std::int32_t done) { return progress.Step(done); });
+    ByteJob job;
+    job.kind = ByteJob::Kind::Save;
+    job.file = FileNameOf(*file);
+    job.total = dumpSize_;
+    job.device = static_cast<std::uint8_t>(deviceAdr_);
+    job.noDevice = deviceAdr_ == kNoDevice;
+    {
+        ByteProgressDialog progress(this, tr("Reading"), dumpSize_, services_.ticks);
+        job.done = SaveImage(
+            *file, dumpSize_,
+            [this, &job](std::int32_t adr) {
+                std::uint8_t b = 0xFF;
+                if (!ReadEeprom(adr, b)) ++job.unanswered;
+                return b;
+            },
+            [&progress](std::int32_t done) { return progress.Step(done); });
+    }
+    ShowStatus(ByteJobText(job), *file);
 }
 
 void TDumpForm::Verify1Click() {

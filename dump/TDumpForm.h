@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QAction;
@@ -92,6 +93,11 @@ class TDumpForm : public QMainWindow {
     QLabel* Label3 = nullptr;
     QComboBox* ChipBox = nullptr;
     QAction* Verify1 = nullptr;
+    /// The status line: a device that does not acknowledge, an edit that was not written, and
+    /// what the last Load, Save or Verify did.
+    QLabel* StatusLine = nullptr;
+
+    QString StatusText() const;
 
   private:
     class TransferScope;
@@ -99,8 +105,14 @@ class TDumpForm : public QMainWindow {
     void FormCreate();
     void FormDestroy();
     void ReadDump();
-    void ReadEeprom(std::int32_t adr, std::uint8_t& value);
-    void WriteEeprom(std::int32_t adr, std::uint8_t value);
+    /// Reads one byte; false when a transfer was made and the device did not answer it.
+    bool ReadEeprom(std::int32_t adr, std::uint8_t& value);
+    /// Writes one byte; nothing when no transfer could be made (no device, bus taken).
+    std::optional<ByteWriteOutcome> WriteEeprom(std::int32_t adr, std::uint8_t value);
+    /// Keeps the status line's list of devices that do not acknowledge up to date.
+    void NoteAnswer(std::int32_t adr, bool answered);
+    /// One line on the status line; the whole text in its tool tip.
+    void ShowStatus(const std::string& text, const std::string& tip = {});
     AddressType SelectedType() const { return AddressTypeFromIndex(TypeIndex()); }
     bool HasDevice() const { return deviceAdr_ != kNoDevice && i2c_ != nullptr; }
     /// A transfer runs: this window's own, or another window's on the same driver.
@@ -131,6 +143,8 @@ class TDumpForm : public QMainWindow {
     QButtonGroup* typeButtons_ = nullptr;
     QRadioButton* type8_ = nullptr;
     QRadioButton* type16_ = nullptr;
+    std::set<std::uint8_t> silent_; ///< device addresses whose last transfer went unanswered
+    bool statusShowsSilence_ = false;
 };
 
 } // namespace kestrin::dump

@@ -147,6 +147,7 @@ void TDumpForm::LoadToChip(const chips::ChipInfo& chip) {
     AfterBusWork(); // what was written stays written, whatever the result
     services_.messages.ShowMessage(text, ok ? Caption() : kErrorCaption);
     ReadDump();
+    ShowStatus(text);
 }
 
 void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
@@ -173,8 +174,9 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
     }
     if (!read.Completed()) {
         // Half an image would pass for a whole one later: no file at all.
-        services_.messages.ShowMessage(
-            eeprom::DescribeJob(chip, read, "read") + ", no file written", kErrorCaption);
+        const std::string text = eeprom::DescribeJob(chip, read, "read") + ", no file written";
+        ShowStatus(text);
+        services_.messages.ShowMessage(text, kErrorCaption);
         return;
     }
     try {
@@ -183,8 +185,9 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
         services_.messages.ShowMessage(e.what(), kErrorCaption);
         return;
     }
-    services_.messages.ShowMessage(eeprom::DescribeJob(chip, read, "read") + " into " + *file,
-                                   Caption());
+    const std::string text = eeprom::DescribeJob(chip, read, "read") + " into " + *file;
+    ShowStatus(text);
+    services_.messages.ShowMessage(text, Caption());
 }
 
 void TDumpForm::VerifyChip(const chips::ChipInfo& chip) {
@@ -201,12 +204,14 @@ void TDumpForm::VerifyChip(const chips::ChipInfo& chip) {
         verify = programmer.Verify(*range, Steps(progress));
     }
     if (!verify.Completed()) {
-        services_.messages.ShowMessage(eeprom::DescribeJob(chip, verify, "compared"),
-                                       kErrorCaption);
+        const std::string text = eeprom::DescribeJob(chip, verify, "compared");
+        ShowStatus(text);
+        services_.messages.ShowMessage(text, kErrorCaption);
         return;
     }
-    services_.messages.ShowMessage(eeprom::DescribeDifferences(chip, verify),
-                                   verify.differences == 0 ? Caption() : kErrorCaption);
+    const std::string text = eeprom::DescribeDifferences(chip, verify);
+    ShowStatus(text);
+    services_.messages.ShowMessage(text, verify.differences == 0 ? Caption() : kErrorCaption);
 }
 
 } // namespace kestrin::dump

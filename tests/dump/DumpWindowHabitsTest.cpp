@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -82,6 +83,66 @@ TEST_F(DumpWindowHabits, EnterInTheProgressDialogDoesNotCancelTheLoadAndEscDoes)
     AtProgress([](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); });
     form->Load1Click();
     EXPECT_NE(rig.Eeprom(0xA0).Memory()[63], 1); // stopped before the last byte
+}
+
+TEST_F(DumpWindowHabits, AnEditOnASilentDeviceDoesNotWaitOutTheWritesPollingTime) {
+    Read("16", "50");
+    const std::int64_t before = rig.clock.Now();
+    form->HexGrid1SetHexValue(form->HexGrid1, 3, 0x55);
+    const std::int64_t waitedMs = (rig.clock.Now() - before) / 1'000'000;
+    EXPECT_LT(waitedMs, 50); // the polling after a write would hold the window 500 ms
+    EXPECT_EQ(Count(rig.Wire(), "S 50- P"), 1);
+    EXPECT_EQ(form->StatusText(), "50: no acknowledge, byte 03 not written");
+}
+
+TEST_F(DumpWindowHabits, ASilentAddressIsSaidSoWhileTheGridShowsFF) {
+    Read("16", "50");
+    EXPECT_EQ(form->StatusText(), "50: no acknowledge");
+    EXPECT_EQ(form->HexGrid1->CellText(1, 1), "FF");
+    // A device that answers clears it; an erased chip reads FF without a word.
+    Read("16", "A0");
+    EXPECT_EQ(form->HexGrid1->CellText(1, 1), "FF");
+    EXPECT_EQ(form->StatusText(), "");
+}
+
+TEST_F(DumpWindowHabits, AnEditOnADeviceThatAnswersSaysNothing) {
+    Read("16", "A0");
+    form->HexGrid1SetHexValue(form->HexGrid1, 3, 0x55);
+    EXPECT_EQ(rig.Eeprom(0xA0).Memory()[3], 0x55);
+    EXPECT_EQ(form->StatusText(), "");
+}
+
+TEST_F(DumpWindowHabits, AFinishedLoadOrSaveSaysWhatItDidOnTheStatusLine) {
+    Read("32", "A0");
+    messages.fileAnswers.push_back(WriteFile("ten.bin", std::vector<std::uint8_t>(10, 7)).string());
+    form->Load1Click();
+    EXPECT_EQ(form->StatusText(), "Loaded 10 bytes from ten.bin");
+    EXPECT_EQ(form->StatusLine->toolTip().toStdString(), Path("ten.bin").string());
+
+    messages.fileAnswers.push_back(Path("saved.bin").string());
+    form->Save1Click();
+    EXPECT_EQ(form->StatusText(), "Saved 32 bytes to saved.bin");
+
+    // On a device that does not answer, neither passes for a done job.
+    Read("32", "50");
+    messages.fileAnswers.push_back(Path("ten.bin").string());
+    form->Load1Click();
+    EXPECT_EQ(form->StatusText(), "50: no acknowledge, nothing of ten.bin written");
+    messages.fileAnswers.push_back(Path("silent.bin").string());
+    form->Save1Click();
+    EXPECT_EQ(form->StatusText(), "Saved 32 bytes to silent.bin, all FF: 50 did not acknowledge");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(DumpWindowHabits, ACancelledLoadSaysHowFarItGot) {
+    Read("64", "A0");
+    messages.fileAnswers.push_back(WriteFile("esc.bin", std::vector<std::uint8_t>(64, 1)).string());
+    AtProgress([](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); });
+    form->Load1Click();
+    EXPECT_TRUE(form->StatusText().startsWith("Load stopped after "))
+        << form->StatusText().toStdString();
+    EXPECT_TRUE(form->StatusText().endsWith(" of 64 bytes from esc.bin"))
+        << form->StatusText().toStdString();
 }
 
 struct WidthCase {

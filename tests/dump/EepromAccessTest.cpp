@@ -114,6 +114,24 @@ TEST_F(EepromOnBench, AbsentDevicePollsTheFullHalfSecond) {
     EXPECT_EQ(Count(rig.Wire(), "S 50+"), 0);
 }
 
+TEST_F(EepromOnBench, AWriteThatNoDeviceTakesIsLeftAtOnce) {
+    const std::int64_t before = rig.clock.Now();
+    EXPECT_EQ(WriteEepromByteIfAnswered(*rig.driver, rig.pollTicks, 0x50, AddressType::Bits8, 0, 1),
+              ByteWriteOutcome::NotAnswered);
+    EXPECT_LT((rig.clock.Now() - before) / 1'000'000, 5);
+    EXPECT_EQ(rig.Wire(), kCheck + "S 50- P");
+
+    EXPECT_EQ(
+        WriteEepromByteIfAnswered(*rig.driver, rig.pollTicks, 0xA0, AddressType::Bits8, 7, 0x3C),
+        ByteWriteOutcome::Written);
+    EXPECT_EQ(rig.Eeprom(0xA0).Memory()[7], 0x3C);
+    const std::string write = kCheck + "S A0+ 07+ 3C+ P ";
+    EXPECT_EQ(rig.Wire().substr(0, write.size()), write); // then the polling, as ever
+    // Without an address type nothing is written; the polling still tells whether it answers.
+    EXPECT_EQ(WriteEepromByteIfAnswered(*rig.driver, rig.pollTicks, 0x50, AddressType::None, 0, 1),
+              ByteWriteOutcome::Unfinished);
+}
+
 TEST_F(EepromOnBench, NoTypeStillPolls) {
     EXPECT_TRUE(WriteEepromByte(*rig.driver, rig.pollTicks, 0xA0, AddressType::None, 0, 1));
     EXPECT_EQ(rig.Wire(), kCheck + "S A0+ P");
