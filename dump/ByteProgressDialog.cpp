@@ -1,6 +1,7 @@
 #include "dump/ByteProgressDialog.h"
 
 #include "dump/DumpTexts.h"
+#include "platform/WidgetMessageService.h"
 
 #include <QPushButton>
 
@@ -11,6 +12,8 @@ ByteProgressDialog::ByteProgressDialog(QWidget* parent, const QString& verb, std
     : dialog_(QString(), QString(), 0, total, parent), verb_(verb), total_(total), ticks_(ticks),
       rate_(total, ticks.NowMs()) {
     dialog_.setWindowTitle(QString::fromLatin1(kDumpCaption).trimmed());
+    // Sized to its label alone, the dialog would show a few letters of its caption.
+    dialog_.setMinimumWidth(platform::CaptionRoom(dialog_.windowTitle()));
     dialog_.setWindowModality(Qt::ApplicationModal);
     dialog_.setMinimumDuration(0);
     dialog_.setAutoClose(false);

@@ -4,6 +4,7 @@
 
 #include "DumpBench.h"
 #include "dump/ByteProgressDialog.h"
+#include "platform/WidgetMessageService.h"
 #include "support/FakeMessageService.h"
 
 #include <QApplication>
@@ -197,6 +198,11 @@ TEST(ByteProgress, TheLabelGainsTheSpeedAndTimeLeftOnceTheyAreKnown) {
     EXPECT_TRUE(progress.Step(500));
     EXPECT_EQ(progress.LabelText(), "Writing byte 500 of 1000\n250 bytes/s, 0:02 left");
     EXPECT_EQ(progress.Dialog().labelText(), progress.LabelText());
+    // Wide enough for its caption in a window manager's title bar.
+    EXPECT_GE(progress.Dialog().minimumWidth(),
+              platform::CaptionRoom(progress.Dialog().windowTitle()));
+    progress.Dialog().show();
+    EXPECT_GE(progress.Dialog().width(), platform::CaptionRoom(progress.Dialog().windowTitle()));
 }
 
 } // namespace
