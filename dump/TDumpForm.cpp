@@ -244,10 +244,13 @@ void TDumpForm::ReadDump() {
         services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
         return;
     }
+    // Another device starts with a clean slate; the same one keeps what it showed, so that a
+    // load's result line is not replaced by the repaint that follows it.
+    if (*adr != deviceAdr_) {
+        silent_.clear();
+        if (statusShowsSilence_) ShowStatus({});
+    }
     deviceAdr_ = *adr;
-    // Another device, or the same one again: what it says comes with the repaint.
-    silent_.clear();
-    if (statusShowsSilence_) ShowStatus({});
     HexGrid1->SetHexEndAdr(dumpSize_ - 1);
     // The repaint reads every visible byte from the device; nothing else reads it.
     HexGrid1->viewport()->update();

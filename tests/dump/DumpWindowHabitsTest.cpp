@@ -128,6 +128,7 @@ TEST_F(DumpWindowHabits, AFinishedLoadOrSaveSaysWhatItDidOnTheStatusLine) {
     Read("32", "50");
     messages.fileAnswers.push_back(Path("ten.bin").string());
     form->Load1Click();
+    (void)form->HexGrid1->grab(); // the repaint after the load reads the device again
     EXPECT_EQ(form->StatusText(), "50: no acknowledge, nothing of ten.bin written");
     messages.fileAnswers.push_back(Path("silent.bin").string());
     form->Save1Click();
