@@ -89,6 +89,7 @@ void WireCanvas::UpdateWidth() {
 void WireCanvas::SetRecording(wire::WireRecording recording) {
     UpdateWidth();
     model_.SetRecording(std::move(recording));
+    hasRun_ = true;
     update();
     emit rangeChanged();
 }
@@ -219,7 +220,7 @@ void WireCanvas::paintEvent(QPaintEvent*) {
     p.drawText(QRect(4, rows.sclTop, gutter - 8, rows.traceHeight),
                Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("SCL"));
 
-    if (model_.Recording().Empty()) {
+    if (!hasRun_) {
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(QRect(gutter, rows.sdaTop, width() - gutter,
                          rows.sclTop + rows.traceHeight - rows.sdaTop),

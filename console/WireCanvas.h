@@ -19,6 +19,9 @@ class WireCanvas final : public QWidget {
 
     /// Takes a new recording and shows all of it.
     void SetRecording(wire::WireRecording recording);
+    /// A run was given; before that the canvas says there is none yet. A run may hold no
+    /// change at all (a line held low refuses the bus), and then its levels are drawn flat.
+    bool HasRun() const { return hasRun_; }
     void ZoomIn();
     void ZoomOut();
     void ShowAll();
@@ -59,6 +62,7 @@ class WireCanvas final : public QWidget {
     void PaintAxis(QPainter& p, const Rows& rows) const;
 
     wire::WireViewModel model_;
+    bool hasRun_ = false;
 };
 
 } // namespace kestrin::console

@@ -17,9 +17,12 @@ namespace kestrin::console {
 
 namespace {
 
-/// Scroll bar units: the recording's time in steps fine enough for any zoom, coarse enough
-/// for an int.
-constexpr std::int64_t kScrollUnitNs = 10;
+/// Scroll bar units: the recording's time in steps fine enough for any zoom, made coarser
+/// where a run is so long (a clock held for seconds) that its steps would not fit an int.
+std::int64_t ScrollUnitNs(const wire::WireViewModel& model) {
+    const std::int64_t full = model.FullEndNs() - model.FullBeginNs();
+    return std::max<std::int64_t>(10, full / 1'000'000'000 + 1);
+}
 
 } // namespace
 
@@ -67,7 +70,8 @@ WireWindow::WireWindow(platform::MessageService& messages, QWidget* parent)
     connect(canvas_, &WireCanvas::rangeChanged, this, &WireWindow::UpdateScrollBar);
     connect(scroll_, &QScrollBar::valueChanged, this, &WireWindow::ScrollBarMoved);
 
-    Apply(wire::WireRecording{});
+    save_->setEnabled(false);
+    UpdateSummary();
     resize(960, sizeHint().height());
     canvas_->setFocus();
 }
@@ -95,14 +99,14 @@ void WireWindow::showEvent(QShowEvent* event) {
 
 void WireWindow::Apply(wire::WireRecording recording) {
     canvas_->SetRecording(std::move(recording));
-    save_->setEnabled(!canvas_->Model().Recording().Empty());
+    save_->setEnabled(true);
     UpdateSummary();
 }
 
 void WireWindow::UpdateSummary() {
     const wire::WireViewModel& model = canvas_->Model();
     const wire::WireRecording& r = model.Recording();
-    if (r.Empty()) {
+    if (!canvas_->HasRun()) {
         summary_->setText(tr("No run yet."));
         summary_->setStyleSheet({});
         return;
@@ -111,6 +115,14 @@ void WireWindow::UpdateSummary() {
     std::string text = r.title.empty() ? std::string("Last run") : "\"" + r.title + "\"";
     text += r.origin == wire::WireOrigin::Bench ? " on the bench's bus"
                                                 : " as the driver drove and read the port";
+    if (r.Empty()) {
+        // Most often a line held low: the bus check refused the run before anything moved.
+        text += std::string(": no line moved, SDA ") + (r.sda ? "high" : "low") + " and SCL " +
+                (r.scl ? "high" : "low") + " throughout";
+        summary_->setText(QString::fromStdString(text));
+        summary_->setStyleSheet({});
+        return;
+    }
     text += ": " + wire::FormatDuration(r.LastNs() - r.FirstNs());
     if (d.sclHz) text += ", SCL " + wire::FormatRate(*d.sclHz);
     const auto violations = d.Violations();
@@ -129,12 +141,12 @@ void WireWindow::UpdateScrollBar() {
     const wire::WireViewModel& model = canvas_->Model();
     const std::int64_t full = model.FullEndNs() - model.FullBeginNs();
     const std::int64_t shown = model.EndNs() - model.BeginNs();
+    const std::int64_t unit = ScrollUnitNs(model);
     updatingScroll_ = true;
-    scroll_->setRange(0,
-                      static_cast<int>(std::max<std::int64_t>(0, (full - shown) / kScrollUnitNs)));
-    scroll_->setPageStep(static_cast<int>(std::max<std::int64_t>(1, shown / kScrollUnitNs)));
+    scroll_->setRange(0, static_cast<int>(std::max<std::int64_t>(0, (full - shown) / unit)));
+    scroll_->setPageStep(static_cast<int>(std::max<std::int64_t>(1, shown / unit)));
     scroll_->setSingleStep(std::max(1, scroll_->pageStep() / 8));
-    scroll_->setValue(static_cast<int>((model.BeginNs() - model.FullBeginNs()) / kScrollUnitNs));
+    scroll_->setValue(static_cast<int>((model.BeginNs() - model.FullBeginNs()) / unit));
     scroll_->setEnabled(full > shown);
     updatingScroll_ = false;
 }
@@ -143,15 +155,18 @@ void WireWindow::ScrollBarMoved(int value) {
     if (updatingScroll_) return;
     wire::WireViewModel& model = canvas_->Model();
     const std::int64_t span = model.EndNs() - model.BeginNs();
+    // The bar's end is the run's end, whatever the rounding to its units.
     const std::int64_t begin =
-        model.FullBeginNs() + static_cast<std::int64_t>(value) * kScrollUnitNs;
+        value >= scroll_->maximum()
+            ? model.FullEndNs() - span
+            : model.FullBeginNs() + static_cast<std::int64_t>(value) * ScrollUnitNs(model);
     model.SetRange(begin, begin + span);
     canvas_->update();
 }
 
 void WireWindow::SaveTraceClick() {
     const wire::WireRecording& recording = canvas_->Model().Recording();
-    if (recording.Empty()) return;
+    if (!canvas_->HasRun()) return;
     platform::FileDialogOptions options{kTraceFileFilter, kTraceFileExtension, ""};
     options.title = "Save trace";
     const auto chosen = messages_.GetSaveFileName(options);

@@ -58,6 +58,23 @@ TEST_F(WireWindowTest, ARunWhileHiddenIsDrawnWhenTheWindowIsShown) {
     EXPECT_EQ(window.Canvas()->Model().Recording().title, "next");
 }
 
+TEST_F(WireWindowTest, ARunInWhichNoLineMovedShowsTheLevelsThatHeld) {
+    // A device holds SDA low: the bus check refuses the line and nothing moves on the wire.
+    window.show();
+    EXPECT_EQ(window.Summary()->text(), "No run yet.");
+    wire::WireRecording held;
+    held.title = "s A0 00 p";
+    held.sda = false;
+    window.ShowRecording(held);
+    const QString summary = window.Summary()->text();
+    EXPECT_EQ(summary.toStdString(),
+              "\"s A0 00 p\" on the bench's bus: no line moved, SDA low and SCL high throughout");
+    EXPECT_TRUE(window.SaveButton()->isEnabled());
+    const auto steps = window.Canvas()->Model().Steps(true);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_FALSE(steps[0].level);
+}
+
 TEST_F(WireWindowTest, HoveringAViolationGivesItsNameAndValue) {
     window.resize(1000, 300);
     window.show();
@@ -88,6 +105,24 @@ TEST_F(WireWindowTest, KeysZoomAndShowAllAndTheScrollBarFollows) {
     EXPECT_GT(canvas.Model().BeginNs(), before);
     QTest::keyClick(&canvas, Qt::Key_Home);
     EXPECT_EQ(canvas.Model().EndNs() - canvas.Model().BeginNs(), all);
+}
+
+TEST_F(WireWindowTest, TheScrollBarReachesTheEndOfALongRun) {
+    // A device that held the clock for 30 s before someone pressed Cancel.
+    wire::WireRecording held = ShortLow("s 20 x p");
+    held.changes.push_back({30'000'000'000, false, true, false, true});
+    window.resize(1000, 300);
+    window.show();
+    window.ShowRecording(held);
+    WireCanvas& canvas = *window.Canvas();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&canvas, Qt::Key_Plus);
+    QScrollBar& bar = *window.ScrollBar();
+    ASSERT_TRUE(bar.isEnabled());
+    bar.setValue(bar.maximum());
+    EXPECT_EQ(canvas.Model().EndNs(), canvas.Model().FullEndNs());
+    bar.setValue(bar.minimum());
+    EXPECT_EQ(canvas.Model().BeginNs(), canvas.Model().FullBeginNs());
 }
 
 TEST_F(WireWindowTest, SaveTraceWritesTheShownRunAndReportsAFileItCannotWrite) {
