@@ -196,12 +196,15 @@ class TForm1 : public QMainWindow {
 
     // The Wire window and its recording of each line run and bus scan: MainWindowWire.cpp.
     void CreateWireWindow();
+    /// Its first place: beside the main window, not over it where the screen has room.
+    void PlaceWireWindow();
     void BeginWireRun();
     /// Hands the run to the Wire window under `title`; without `keep` the run only ends.
     void EndWireRun(const std::string& title, bool keep = true);
     std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C&)> makeWireSource_;
     std::unique_ptr<wire::WireSource> wireSource_;
     WireWindow* wireWindow_ = nullptr;
+    bool wireWindowPlaced_ = false;
     bool wireRunning_ = false;
 
     bus::TPI2C& Driver();

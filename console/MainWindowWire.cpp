@@ -1,8 +1,11 @@
 // The main window's side of the Wire window: it records each line run and bus scan and hands
 // the newest one over; Extra/Wire shows the window.
 #include "console/MainWindow.h"
+#include "console/WindowPlacement.h"
 #include "console/WireWindow.h"
 #include "wire/DriverWireSource.h"
+
+#include <QScreen>
 
 namespace kestrin::console {
 
@@ -11,7 +14,19 @@ void TForm1::CreateWireWindow() {
     wireWindow_->setObjectName("WireWindow");
 }
 
+void TForm1::PlaceWireWindow() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    // Before it is first shown the Wire window has no frame yet: it will get one like ours.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    wireWindow_->move(
+        PlaceBeside(frameGeometry(), wireWindow_->size() + frame, screen->availableGeometry()));
+}
+
 void TForm1::Wire1Click() {
+    // Where it is moved to later, it stays while hidden and comes back there.
+    if (!wireWindowPlaced_) PlaceWireWindow();
+    wireWindowPlaced_ = true;
     wireWindow_->show();
     wireWindow_->raise();
     wireWindow_->activateWindow();

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace kestrin::testing {
 namespace {
@@ -31,6 +32,18 @@ TEST_F(WindowWire, ExtraWireOpensTheModelessWireWindow) {
     EXPECT_TRUE(form->Wire()->isVisible());
     EXPECT_EQ(form->Wire()->windowTitle(), "Wire");
     EXPECT_FALSE(form->Wire()->isModal());
+}
+
+TEST_F(WindowWire, TheWindowIsPlacedOnceAndKeepsWhereItWasMovedTo) {
+    Make();
+    form->Wire1->trigger();
+    console::WireWindow& wire = *form->Wire();
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(wire.frameGeometry().topLeft()));
+    wire.move(screen.topLeft() + QPoint(7, 9));
+    wire.close();
+    form->Wire1->trigger();
+    EXPECT_EQ(wire.pos(), screen.topLeft() + QPoint(7, 9));
 }
 
 TEST_F(WindowWire, TheLastLineRunShowsWhenTheWindowOpensAndEachNewRunFollows) {
