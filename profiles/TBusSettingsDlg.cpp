@@ -220,6 +220,7 @@ void TBusSettingsDlg::SaveProfile(const std::string& section) {
 void TBusSettingsDlg::SaveActiveProfile() {
     PullFromControls();
     store_.SaveActiveProfile();
+    activeProfileStored_ = true;
 }
 
 bool TBusSettingsDlg::ProfileExists(const std::string& name) {
@@ -229,6 +230,7 @@ bool TBusSettingsDlg::ProfileExists(const std::string& name) {
 
 void TBusSettingsDlg::AddProfile(const std::string& name) {
     PullFromControls();
+    const std::size_t countBefore = profile_.names.size();
     try {
         store_.AddProfile(name);
     } catch (...) {
@@ -236,13 +238,15 @@ void TBusSettingsDlg::AddProfile(const std::string& name) {
         PushToControls();
         throw;
     }
+    // A duplicate name stores nothing; a new name is the active profile now.
+    if (profile_.names.size() != countBefore) activeProfileStored_ = true;
     PushToControls();
 }
 
 void TBusSettingsDlg::DeleteProfile() {
     PullFromControls();
     try {
-        if (store_.DeleteProfile()) profileDeleted_ = true;
+        if (store_.DeleteProfile()) activeProfileStored_ = true;
     } catch (...) {
         PushToControls();
         throw;
@@ -263,16 +267,16 @@ void TBusSettingsDlg::ReadFromDriver(const bus::TPI2C& driver) {
 
 bool TBusSettingsDlg::ExecuteSettings(bus::TPI2C& driver) {
     ReadFromDriver(driver);
-    profileDeleted_ = false;
+    activeProfileStored_ = false;
     if (exec() == QDialog::Accepted) {
         ApplyToDriver(driver);
         SaveActiveProfile();
         return true;
     }
-    if (profileDeleted_) {
-        // The profile the driver ran is gone and a neighbour is the active one now. Left on
-        // the old map, the driver would be read into the next opening under the neighbour's
-        // name, and OK there would store the deleted profile's wiring over the neighbour's.
+    if (activeProfileStored_) {
+        // Delete, Save and Save As make another profile (or new values) the active one at once.
+        // Left on its old map, the driver would be read into the next opening under the active
+        // profile's name, and OK there would store the old wiring over what was just stored.
         PullFromControls();
         const bool loaded = store_.LoadActiveProfile();
         PushToControls();

@@ -106,7 +106,9 @@ class TBusSettingsDlg : public QDialog {
     std::array<QComboBox*, kSelectorCount> selectors_{};
     TProfNameDlg* profNameDlg_ = nullptr;
     bool shownBefore_ = false;
-    bool profileDeleted_ = false; ///< a Delete ran since the Settings command opened the dialog
+    /// A Delete, Save or Save As stored a new active profile since the Settings command opened
+    /// the dialog.
+    bool activeProfileStored_ = false;
 };
 
 } // namespace kestrin::profiles

@@ -143,7 +143,40 @@ TEST_F(BusSettingsDlgTest, SaveWritesTheSelectedProfileAtOnceAndCancelDoesNotUnd
     EXPECT_EQ(ini.ReadString("Profile1", "Default0", ""), "a5");
     EXPECT_EQ(ini.ReadString("Profile1", "Default2", ""), "FF");
     EXPECT_EQ(ini.ReadInteger("Profiles", "ActiveProfile", -9), 1);
-    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap); // Save is no OK: the driver keeps its map
+    // The saved profile is the active one now, so the driver runs it, as after a Delete; left on
+    // its old map, the next opening would show that map under this name and OK would store it.
+    EXPECT_EQ(driver->SdaOutMask(), 0x10);
+    EXPECT_EQ(driver->InitialPortValue0(), 0xA5);
+}
+
+TEST_F(BusSettingsDlgTest, SaveAsThenCancelHandsTheDriverTheNewProfileSoOkOverwritesNothing) {
+    WhileModal([this] {
+        dlg.ComboBox(2)->setCurrentIndex(2); // SDA out on bit 1
+        SaveAs("Bench A", true);
+        QTest::mouseClick(dlg.Button2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(driver->SdaOutMask(), 0x02);
+    const std::string afterSaveAs = folder.Raw();
+
+    WhileModal([this] {
+        EXPECT_EQ(dlg.ProfileCb->currentText(), "Bench A");
+        EXPECT_EQ(Text(2), "Bit 1");
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(SettingsFolder::Canonical(folder.Raw()), SettingsFolder::Canonical(afterSaveAs));
+    EXPECT_EQ(driver->SdaOutMask(), 0x02);
+}
+
+TEST_F(BusSettingsDlgTest, ADuplicateSaveAsThenCancelLeavesTheDriversMap) {
+    WhileModal([this] {
+        dlg.ComboBox(2)->setCurrentIndex(2);
+        SaveAs("Mir-Tronic", true);
+        QTest::mouseClick(dlg.Button2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dlg.ExecuteSettings(*driver));
+    EXPECT_EQ(driver->SignalMap(), kPhilipsStandardMap); // nothing was stored, nothing follows
 }
 
 TEST_F(BusSettingsDlgTest, DeleteAnsweredNoChangesNothing) {

@@ -112,6 +112,30 @@ TEST_F(WindowProfilesTest, DeleteThenCancelHandsTheDriverTheNewActiveProfileSoOk
     EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
 }
 
+TEST_F(WindowProfilesTest, SaveThenCancelHandsTheDriverTheSavedProfileSoOkOverwritesNothing) {
+    Make();
+    // Mir-Tronic chosen and saved: it is the active profile in the file at once.
+    QTimer::singleShot(0, [this] {
+        form->BusSettingsDlg->ProfileCb->setCurrentIndex(1);
+        Click(form->BusSettingsDlg->SaveBtn);
+        Click(form->BusSettingsDlg->Button2);
+    });
+    form->settings1->trigger();
+    const std::string afterSave = ReadBytes(settingsFile);
+    EXPECT_EQ(platform::IniFile(settingsFile).ReadInteger("Profiles", "ActiveProfile", -9), 1);
+    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+
+    // Opened again and closed with OK, the dialog stores what it shows: Mir-Tronic's own map.
+    QTimer::singleShot(0, [this] {
+        EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Mir-Tronic");
+        Click(form->BusSettingsDlg->Button1);
+    });
+    form->settings1->trigger();
+    EXPECT_EQ(SettingsFolder::Canonical(ReadBytes(settingsFile)),
+              SettingsFolder::Canonical(afterSave));
+    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+}
+
 TEST_F(WindowProfilesTest, AnInvalidStoredDefaultIsReportedAndTheStartGoesOn) {
     std::string file = kBuiltInFile;
     file += "[Settings]\nBeepCount=3\n";
