@@ -2,6 +2,7 @@
 
 #include "dump/THexGrid.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -20,7 +21,15 @@ void HexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(grid_.font());
         painter->setClipRect(opt.rect);
-        painter->drawText(opt.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, opt.text);
+        // One character at a time, each at its place in the fixed font: painted as one run,
+        // a byte 9C would end the text there (the painter reads it as the end of a length
+        // variant) and an AD would take no room, so later characters would vanish or stand
+        // under the wrong byte.
+        const qreal advance = QFontMetricsF(grid_.font()).horizontalAdvance(QLatin1Char('D'));
+        const QRectF area = QRectF(opt.rect).adjusted(2, 2, 0, 0);
+        for (qsizetype i = 0; i < opt.text.size(); ++i)
+            painter->drawText(area.adjusted(i * advance, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                              QString(opt.text.at(i)));
     }
     painter->restore();
 }

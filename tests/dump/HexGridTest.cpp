@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <vector>
 
 namespace kestrin::dump {
@@ -102,6 +104,47 @@ TEST_F(GridOnStore, FixedRowAndColumnPaintInTheGridsFont) {
     EXPECT_EQ(grid.horizontalHeader()->font(), larger);
     EXPECT_EQ(grid.verticalHeader()->font(), larger);
 }
+
+/// A text-column row of 'M's with one byte of interest at position 2.
+struct RowByteCase {
+    std::uint8_t byte;
+    const char* what;
+};
+void PrintTo(const RowByteCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class TextColumnPaint : public GridOnStore, public ::testing::WithParamInterface<RowByteCase> {};
+
+// Every character of a row stands at its own place in the text column: a byte that the text
+// engine reads as a mark of its own (0x9C ends a run there, 0xAD has no width) neither hides
+// the characters after it nor moves them away from their bytes.
+TEST_P(TextColumnPaint, EveryOtherCharacterIsPaintedAtItsPlace) {
+    for (std::int32_t adr = 0; adr < 16; ++adr)
+        bytes[adr] = 'M';
+    bytes[2] = GetParam().byte;
+    Paint();
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QRect cell = grid.visualRect(grid.model()->index(0, grid.ColCount() - 2));
+    const qreal advance = QFontMetricsF(grid.font()).horizontalAdvance(QLatin1Char('M'));
+    for (int i = 0; i < 16; ++i) {
+        if (i == 2) continue;
+        const int left = cell.left() + 2 + qRound(i * advance);
+        const int right = cell.left() + 2 + qRound((i + 1) * advance) - 1;
+        int ink = 0;
+        for (int x = left; x <= right; ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (qGray(shot.pixel(x, y)) < 128) ++ink;
+        EXPECT_GT(ink, 0) << "no ink for character " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GridOnStore, TextColumnPaint,
+                         ::testing::Values(RowByteCase{'A', "a letter"},
+                                           RowByteCase{0x9C, "string terminator 9C"},
+                                           RowByteCase{0xAD, "soft hyphen AD"},
+                                           RowByteCase{0x85, "next line 85"},
+                                           RowByteCase{0x7F, "delete 7F"}));
 
 TEST_F(GridOnStore, EmptyRangeKeepsTheRowsAndShowsNoBytes) {
     Paint();
