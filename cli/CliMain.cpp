@@ -95,11 +95,10 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         ->type_name("NAME");
     app.add_option("--ini", global.iniFile, "the settings file (default: the window program's)")
         ->type_name("FILE");
-    app.add_option("--stretch-timeout", global.stretchTimeoutMs,
-                   "cancel a transfer once a device has held SCL low this long (default: "
-                   "wait without limit, as 0 does)")
-        ->type_name("MS")
-        ->check(CLI::Range(0, 86400000));
+    app.add_option("--stretch-timeout", global.stretchTimeout,
+                   "cancel a transfer once a device has held SCL low this long, 0 to 86400000 "
+                   "(default: wait without limit, as 0 does)")
+        ->type_name("MS");
     app.add_flag("-v,--verbose", global.verbose,
                  "name the backend on stderr also when stderr is no terminal");
 

@@ -23,6 +23,12 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
             throw UsageError("--delay takes 0 to 65535 or auto, not '" + options.delay + "'");
         }
     }
+    const std::optional<std::int32_t> stretchLimitMs =
+        platform::TryStrToInt(options.stretchTimeout);
+    if (!stretchLimitMs || *stretchLimitMs < 0 || *stretchLimitMs > kMaxStretchTimeoutMs) {
+        throw UsageError("--stretch-timeout takes 0 to " + std::to_string(kMaxStretchTimeoutMs) +
+                         " ms, not '" + options.stretchTimeout + "'");
+    }
 
     std::optional<console::PortChoice> port;
     if (!options.port.empty()) port = console::ParsePortBoxText(options.port);
@@ -44,9 +50,9 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     driver_ = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*backend_, ticks_, beeper_, *pump_});
     driver_->SetErrorLabel(&label_);
     pump_->Cancels(driver_.get());
-    if (options.stretchTimeoutMs > 0) {
-        driver_->SetStretchLimitMs(options.stretchTimeoutMs);
-        driver_->OnClockHeld = [this, ms = options.stretchTimeoutMs](bus::TPI2C*) {
+    if (*stretchLimitMs > 0) {
+        driver_->SetStretchLimitMs(*stretchLimitMs);
+        driver_->OnClockHeld = [this, ms = *stretchLimitMs](bus::TPI2C*) {
             err_ << "Error: SCL held low for more than " << ms
                  << " ms (--stretch-timeout); the transfer was cancelled\n";
             busFailed_ = true;

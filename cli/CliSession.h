@@ -22,6 +22,9 @@ class PortTrace;
 /// Exit codes, as --help documents them.
 enum ExitCode : int { kExitOk = 0, kExitBusError = 1, kExitInputError = 2, kExitInterrupted = 130 };
 
+/// The longest --stretch-timeout, a day: a script that waits longer meant no limit (0).
+inline constexpr std::int32_t kMaxStretchTimeoutMs = 86400000;
+
 struct GlobalOptions {
     std::optional<std::string> simBench; ///< --sim given; empty text for the default bench
     bool forceHardware = false;          ///< --hw
@@ -34,7 +37,7 @@ struct GlobalOptions {
     std::optional<std::string> iniFile;  ///< --ini FILE, the settings file
     bool verbose = false;                ///< -v: name the backend even when stderr is no terminal
     bool errIsTerminal = false;          ///< stderr is a terminal, where a person reads it
-    std::int32_t stretchTimeoutMs = 0;   ///< --stretch-timeout MS; 0: wait without limit
+    std::string stretchTimeout = "0";    ///< --stretch-timeout MS; 0: wait without limit
 };
 
 /// Raised for options or input that cannot be used; main prints it and exits with 2.

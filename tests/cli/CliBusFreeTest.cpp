@@ -73,11 +73,18 @@ TEST_F(BusFreeBench, AStretchTimeoutCancelsTheTransferAsAHeldClock) {
     EXPECT_EQ(r.out, "s20+ 00- 00-p \n");
     EXPECT_NE(r.err.find("SCL held low for more than 20 ms"), std::string::npos) << r.err;
 
-    for (const char* bad : {"-1", "soon", "86400001"}) {
+    // The message names the range and the value, and says nothing untrue about it ("1e3" is
+    // no number here, not a value out of range).
+    for (const std::string bad : {"-1", "soon", "86400001", "1e3", "", "99999999999"}) {
         const auto refused = Cli({"--sim", "--stretch-timeout", bad, "scan"});
         EXPECT_EQ(refused.code, 2) << bad;
-        EXPECT_NE(refused.err.find("--stretch-timeout"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("--stretch-timeout takes 0 to 86400000 ms, not '" + bad + "'"),
+                  std::string::npos)
+            << refused.err;
     }
+    const auto hex = Cli({"--sim", WithHeldClock(), "--delay", "0", "--stretch-timeout", "0x14",
+                          "line", "s 20 00 p"});
+    EXPECT_NE(hex.err.find("more than 20 ms"), std::string::npos) << "0x14 reads as 20";
 }
 
 TEST_F(BusFreeBench, CtrlCInAHeldClockCancelsTheRunningTransfer) {
