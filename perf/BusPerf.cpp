@@ -16,6 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -187,6 +189,14 @@ void MeasureRuns(const char* way) {
     std::fflush(stdout);
 }
 
+/// Ends this process with `parent`, so that a benchmark that is interrupted or dies leaves
+/// no busy loop behind on the machine.
+void EndWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone before the line above: then it never sends the signal.
+    if (getppid() != parent) _exit(0);
+}
+
 [[noreturn]] void Spin() {
     volatile std::uint64_t n = 0;
     for (;;)
@@ -196,9 +206,13 @@ void MeasureRuns(const char* way) {
 /// Busy processes that each keep one processor's worth of work waiting.
 std::vector<pid_t> StartBusyProcesses(int count) {
     std::vector<pid_t> pids;
+    const pid_t parent = getpid();
     for (int i = 0; i < count; ++i) {
         const pid_t pid = fork();
-        if (pid == 0) Spin();
+        if (pid == 0) {
+            EndWithParent(parent);
+            Spin();
+        }
         if (pid > 0) pids.push_back(pid);
     }
     return pids;
@@ -211,14 +225,17 @@ void StopProcesses(const std::vector<pid_t>& pids) {
         waitpid(pid, nullptr, 0);
 }
 
-/// Runs `taskset -c CORE` with this program and `argument`; returns the child's id or -1.
+/// Runs `taskset -c CORE` with this program, `argument` and this program's id (the child ends
+/// with it); returns the child's id or -1.
 pid_t StartPinned(int core, const char* argument) {
     const std::string self = "/proc/self/exe";
     char exe[4096] = {};
     const ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
     if (n <= 0) return -1;
     const std::string coreText = std::to_string(core);
-    const char* argv[] = {"taskset", "-c", coreText.c_str(), exe, argument, nullptr};
+    const std::string parentText = std::to_string(getpid());
+    const char* argv[] = {"taskset",          "-c",   coreText.c_str(), exe, argument,
+                          parentText.c_str(), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "taskset", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
         0) {
@@ -332,14 +349,26 @@ void MeasureDelayEngineAndWholeRead(bool quick) {
 int main(int argc, char** argv) {
     bool quick = false;
     bool runsOnly = false;
+    // The pinned way's two children, started by MeasurePinnedRuns with the parent's id.
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--spin") == 0 || std::strcmp(argv[1], "--pinned-runs") == 0)) {
+        EndWithParent(static_cast<pid_t>(std::atol(argv[2])));
+        if (std::strcmp(argv[1], "--spin") == 0) Spin();
+        QCoreApplication app(argc, argv);
+        MeasureRuns("pinned to one processor that a busy loop shares");
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--spin") == 0) Spin();
-        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-        if (std::strcmp(argv[i], "--runs-only") == 0) runsOnly = true;
-        if (std::strcmp(argv[i], "--pinned-runs") == 0) {
-            QCoreApplication app(argc, argv);
-            MeasureRuns("pinned to one processor that a busy loop shares");
-            return 0;
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else if (std::strcmp(argv[i], "--runs-only") == 0) {
+            runsOnly = true;
+        } else {
+            std::fprintf(stderr,
+                         "kestrin-bus-perf: unknown argument '%s'\n"
+                         "usage: kestrin-bus-perf [--quick] [--runs-only]\n",
+                         argv[i]);
+            return 2;
         }
     }
     QCoreApplication app(argc, argv);
