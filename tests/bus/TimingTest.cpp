@@ -192,6 +192,51 @@ TEST_F(DelayFloor, ACalibrationClockThatTellsNoRoundTimeGivesNoFloor) {
     EXPECT_EQ(clock.reads, 0);
 }
 
+/// A calibration whose final round the processor was taken from: its finals, after 19 rounds
+/// of 2^19 in 200 ms, the count they give and the floor that count's rounds took in the
+/// measurement that counted.
+struct DisturbedCase {
+    const char* name;
+    std::vector<std::uint32_t> finals; ///< full-loop ms of the final round and its retries
+    std::int32_t count;
+    std::int64_t floorNs;
+};
+
+void PrintTo(const DisturbedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DisturbedCalibration : public ::testing::TestWithParam<DisturbedCase>,
+                             protected DriverFixture {};
+
+TEST_P(DisturbedCalibration, TheFloorIsTheTimeOfTheMeasurementThatCounted) {
+    const DisturbedCase& c = GetParam();
+    std::vector<std::uint32_t> script;
+    for (int i = 0; i < 19; ++i)
+        AddRound(script, 0, 200);
+    for (const std::uint32_t full : c.finals)
+        AddRound(script, 0, full);
+    ScriptedTicks ticks(script);
+    ScriptedClock clock;
+    kestrin::bus::TPI2C driver({port, ticks, beeper, pump, &clock});
+    ASSERT_EQ(driver.DelayCount(), c.count);
+    // A loop that ran fast is held until exactly the floor, whatever the count came out as:
+    // so delays stay about 5 µs also when the calibration fell into a slow moment.
+    clock.Script({0, 10, c.floorNs - 1, c.floorNs, 99999999});
+    driver.BusDelay();
+    EXPECT_EQ(clock.reads, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisturbedCalibration,
+    ::testing::Values(
+        // The retry ran in line (402 ms): 14 rounds of 383.4 ns; the disturbed 440 ms would
+        // have given a floor of 5 875 ns.
+        DisturbedCase{"RetryInLine", {440, 402}, 14, 5368},
+        // Disturbed all three times: too few rounds (13 of 419.6 ns), still a 5 µs floor.
+        DisturbedCase{"DisturbedEachTime", {440, 440, 440}, 13, 5456}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ChargePump : public ::testing::Test, protected DriverFixture {};
 
 TEST_F(ChargePump, TickTogglesTheMaskedBitWhateverItsLevel) {
