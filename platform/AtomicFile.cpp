@@ -99,9 +99,13 @@ AtomicFile::AtomicFile(const fs::path& path) : target_(ResolveTarget(path)) {
     }
     if (exists) {
         // Owner and group first: changing them may clear the set-id bits that the mode restores.
-        // Only root may give a file away, so elsewhere the new file simply stays the writer's.
+        // Only root may give a file away; a member of the file's group may still keep the
+        // group, so the owner and the others of that group can go on writing the file.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+            if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+                [[maybe_unused]] const int ignored =
+                    ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+            }
         }
         if (::fchmod(fd_, old.st_mode & 07777) != 0) Fail(errno);
     }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,33 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerWhereTheWriterMaySetIt) {
     ASSERT_EQ(::stat(Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 4321u);
     EXPECT_EQ(info.st_gid, 4322u);
+}
+
+// Another member of the file's group replaces it: the owner cannot be kept without root, but
+// the group can, so the owner and the rest of the group may still write the file afterwards.
+TEST_F(AtomicFileTest, AFileOfAnotherUserKeepsItsGroupWhenAMemberReplacesIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may make a file of another user";
+    constexpr uid_t kOwner = 4321, kWriter = 4324;
+    constexpr gid_t kGroup = 4322, kWritersOwnGroup = 4325;
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+    PutBytes(Path(), "old");
+    ASSERT_EQ(::chown(Path().c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(Path().c_str(), 0664), 0);
+    const auto report = InChild(
+        [] {
+            const gid_t groups[] = {kGroup};
+            const bool became = ::setgroups(1, groups) == 0 && ::setgid(kWritersOwnGroup) == 0 &&
+                                ::setuid(kWriter) == 0;
+            return became ? "" : "cannot become another user";
+        },
+        [&] { return WriteFileAtomically(Path(), "new").value_or("written"); });
+    if (report.skipped) GTEST_SKIP() << report.text;
+    EXPECT_EQ(report.text, "written");
+    struct stat info {};
+    ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, kGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(ReadBytes(Path()), "new");
 }
 
 TEST_F(AtomicFileTest, ASymbolicLinkIsFollowedAndStays) {
