@@ -88,6 +88,28 @@ TEST_F(RawPortIoTest, GrantedPortsAreReadAndWritten) {
     EXPECT_TRUE(messages.empty());
 }
 
+// The guard behind the front ends: whatever chose the address (a stored port, the direct
+// output), raw I/O neither asks for nor touches a register without consent, also as root.
+TEST_F(RawPortIoTest, AnAddressWithoutConsentIsNeverTouchedUntilItIsAllowed) {
+    auto raw = Make();
+    io->InValue = 0x3C;
+    for (const std::uint16_t a : {0x0020, 0x0CF8, 0x02F8, 0x037B}) {
+        EXPECT_EQ(raw.Read(a), 0xFF);
+        raw.Write(a, 0xFF);
+    }
+    EXPECT_TRUE(io->Requests.empty());
+    EXPECT_TRUE(io->Ins.empty());
+    EXPECT_TRUE(io->Outs.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{RawPortBlockedMessage(0x0020)});
+
+    consent->Answer(0x02F8, false);
+    raw.Write(0x02F8, 0x01);
+    EXPECT_TRUE(io->Outs.empty()) << "a no keeps the address closed";
+    consent->Answer(0x0CF8, true);
+    raw.Write(0x0CF8, 0x01);
+    EXPECT_EQ(io->Outs, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{0x0CF8, 0x01}}));
+}
+
 TEST_F(RawPortIoTest, SinkThatComesBackStillGetsOneMessage) {
     io->RefuseWith = EPERM;
     RawPortIo* self = nullptr;
