@@ -5,6 +5,7 @@
 
 #include "platform/HardwareFakes.h"
 #include "platform/HardwarePortIo.h"
+#include "platform/IniFile.h"
 #include "platform/RawPortConsent.h"
 
 namespace kestrin::testing {
@@ -34,6 +35,7 @@ class WindowRawPortTest : public WindowFixture {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
+        startUpOuts = io->Outs;
         io->Outs.clear();
     }
     bool WroteTo(std::uint16_t base) const {
@@ -45,6 +47,7 @@ class WindowRawPortTest : public WindowFixture {
 
     std::shared_ptr<test::FakePins> pins = std::make_shared<test::FakePins>();
     std::shared_ptr<test::FakeIoState> io = std::make_shared<test::FakeIoState>();
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> startUpOuts;
 };
 
 TEST_F(WindowRawPortTest, ATypedAddressOutsideTheParallelPortsIsAskedAboutOnce) {
@@ -68,6 +71,16 @@ TEST_F(WindowRawPortTest, ATypedAddressOutsideTheParallelPortsIsAskedAboutOnce) 
     EXPECT_EQ(messages.confirmations.size(), 2u);
     EXPECT_TRUE(WroteTo(0xD010));
     EXPECT_FALSE(WroteTo(0x20));
+}
+
+// A Port stored by an earlier run is asked about before the start-up's bus check reaches it.
+TEST_F(WindowRawPortTest, AStoredAddressOutsideTheParallelPortsIsAskedAboutAtStartUp) {
+    platform::IniFile(settingsFile).WriteString("Settings", "Port", "CF8");
+    MakeOnRealPorts();
+    ASSERT_EQ(messages.confirmations.size(), 1u);
+    EXPECT_EQ(messages.confirmations[0].text, platform::RawPortQuestion(0xCF8));
+    EXPECT_TRUE(startUpOuts.empty()) << "nothing reached raw I/O at start-up";
+    EXPECT_EQ(form->I2C->PortAdr(), 0) << "after No no port is chosen";
 }
 
 } // namespace
