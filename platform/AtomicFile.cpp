@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -51,8 +53,13 @@ fs::path ResolveTarget(const fs::path& path) {
 std::string TemporaryName(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     static thread_local std::mt19937 random{std::random_device{}()};
-    return "." + target.filename().string() + ".kestrin-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
+    const std::string suffix = ".kestrin-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
+    // A target whose name is as long as the folder takes still gets a temporary file: only
+    // as much of its name as fits goes in front of the suffix.
+    std::string name = target.filename().string();
+    name.resize(std::min(name.size(), NAME_MAX - 1 - suffix.size()));
+    return "." + name + suffix;
 }
 
 void SyncFolder(const fs::path& folder) {

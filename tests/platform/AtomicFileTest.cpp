@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -110,6 +111,17 @@ TEST_F(AtomicFileTest, ANewFileGetsTheContentAndTheUsualModeForNewFiles) {
     EXPECT_EQ(ReadBytes(Path()), "abc");
     EXPECT_EQ(ModeOf(Path()), 0640u);
     EXPECT_EQ(NamesIn(Folder()), std::set<std::string>{"image.bin"});
+}
+
+// The temporary file's name must fit where the target's own name just fits.
+TEST_F(AtomicFileTest, AFileWithTheLongestNameTheFolderTakesIsWritten) {
+    const fs::path path = Folder() / (std::string(NAME_MAX - 4, 'n') + ".bin");
+    PutBytes(path, "old");
+    ASSERT_EQ(ReadBytes(path), "old") << "the file system takes names of NAME_MAX bytes";
+    const auto failure = WriteFileAtomically(path, "new");
+    EXPECT_FALSE(failure) << *failure;
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(NamesIn(Folder()), std::set<std::string>{path.filename().string()});
 }
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsMode) {
