@@ -93,8 +93,10 @@ void VcdTrace::WriteOut() {
 void VcdTrace::Flush() {
     if (file_ == nullptr) return;
     WriteOut();
-    if (failed_)
+    if (failed_) {
+        reported_ = true;
         throw TraceError("Cannot write the trace file " + path_.string() + ": " + failure_);
+    }
 }
 
 void VcdTrace::Close(std::int64_t endNs) {
@@ -113,8 +115,9 @@ void VcdTrace::Close(std::int64_t endNs) {
             failure_ = e.what();
         }
     }
-    // A failed trace is dropped whole (the old file stays), so the message says why.
-    if (failed_)
+    // A failed trace is dropped whole (the old file stays), so the message says why, unless
+    // a Flush has said so already.
+    if (failed_ && !reported_)
         throw TraceError("Cannot write the trace file " + path_.string() + ": " + failure_);
 }
 

@@ -58,7 +58,8 @@ class VcdTrace final : public LineListener {
     /// Writes what is buffered; throws TraceError when the file cannot take it.
     void Flush();
     /// Writes the last timestamp (at `endNs`, or 1 ns after the final change if that is later)
-    /// and closes the file; throws TraceError on a write failure. Later calls do nothing.
+    /// and closes the file; throws TraceError on a write failure that no Flush has reported.
+    /// Later calls do nothing.
     void Close(std::int64_t endNs);
 
     const std::filesystem::path& Path() const { return path_; }
@@ -76,7 +77,8 @@ class VcdTrace final : public LineListener {
     std::optional<std::int64_t> startNs_; // none until the first edge in AtFirstEdge mode
     AtFirstEdge pending_;                 // the levels for #0 until then
     bool failed_ = false;
-    std::string failure_; // the system's reason for the first failed write
+    std::string failure_;   // the system's reason for the first failed write
+    bool reported_ = false; // a Flush has thrown failure_
 };
 
 } // namespace kestrin::sim

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -266,6 +267,35 @@ TEST_F(SimTrace, ATraceThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
                                              platform::kReadOnlyReason);
     }
     EXPECT_EQ(Read(), old);
+}
+
+// kestrin-cli flushes the bench at its end and reports what failed; the trace's close after
+// that must not tell the same failure a second time.
+TEST_F(SimTrace, AFailureThatAFlushReportedIsNotReportedAgainAtTheClose) {
+    const std::string old = "an older trace\n";
+    testing::PutBytes(Path(), old);
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    test::TestMaster master(bench, clock);
+    int reports = 0;
+    ASSERT_TRUE(testing::WithFileSizeLimit(4096, [&] {
+        bench.StartTrace(Path());
+        for (int i = 0; i < 20000; ++i) {
+            clock.Advance(1000);
+            master.SetSda(i % 2 == 0);
+        }
+        for (const auto& end : {std::function<void()>([&] { bench.Flush(); }),
+                                std::function<void()>([&] { bench.StopTrace(); })}) {
+            try {
+                end();
+            } catch (const TraceError&) {
+                ++reports;
+            }
+        }
+    }));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(Read(), old);
+    EXPECT_FALSE(bench.Tracing());
 }
 
 } // namespace
