@@ -26,6 +26,7 @@ constexpr const char* kFooter = R"(Exit status:
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
   3  a verify found bytes that differ (verify, and write or erase unless --no-verify)
   130  interrupted (Ctrl-C), also in a wait for a held clock; what was done so far is kept
+  141  the output's reader went away (| head); stopped as by Ctrl-C, the bench is kept
 
 Examples:
   kestrin-cli line "s A0 00 s A1 x x p"     read two bytes of the 24C02 at A0
@@ -229,6 +230,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         if (eraseChip->parsed()) code = EraseChip(session, chipJob);
         if (recover->parsed()) code = RecoverBus(session);
         session.Finish();
+        // Nobody reads the output any more: end as a program killed by SIGPIPE would be seen by
+        // the shell, but with the bench written back.
+        if (OutputClosed()) return kExitOutputClosed;
         // Ctrl-C may have cancelled a transfer that then ran out: the command ended early.
         if (Interrupted() && code != kExitInterrupted && code != kExitInputError) {
             err << "interrupted\n";

@@ -20,7 +20,13 @@ namespace kestrin::cli {
 class PortTrace;
 
 /// Exit codes, as --help documents them.
-enum ExitCode : int { kExitOk = 0, kExitBusError = 1, kExitInputError = 2, kExitInterrupted = 130 };
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitBusError = 1,
+    kExitInputError = 2,
+    kExitInterrupted = 130,
+    kExitOutputClosed = 141, ///< 128 + SIGPIPE: the reader of the output went away
+};
 
 /// The longest --stretch-timeout, a day: a script that waits longer meant no limit (0).
 inline constexpr std::int32_t kMaxStretchTimeoutMs = 86400000;

@@ -60,6 +60,8 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
         session.Err() << "Error: line " << current + 1 << ": " << e.what() << '\n';
         return kExitInputError;
     }
+    // A reader that went away (`| head`) asked for no more; that is no interrupt to report.
+    if (OutputClosed()) return kExitOutputClosed;
     if (end.cancelledBefore) {
         session.Err() << "interrupted before line " << *end.cancelledBefore + 1 << '\n';
         return kExitInterrupted;
