@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     platform::ErrorReportingApplication application(argc, argv);
     QCoreApplication::setApplicationName(console::kApplicationTitle);
     QApplication::setWindowIcon(QIcon(about::DrawProgramPicture()));
+    // Wayland compositors match a window to its desktop entry (and so its icon) by this name.
+    QGuiApplication::setDesktopFileName("kestrin");
 
     platform::WidgetMessageService messages;
     platform::TopLevelErrorHandler errors(messages);
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
     platform::WidgetMessageService dumpMessages;
     dump::TDumpForm DumpForm({dumpMessages, dumpTicks, afterBusWork}, settingsFile);
     dumpMessages.SetParent(&DumpForm);
-    Form1.SetDumpWindowHook([&DumpForm](bus::TPI2C& i2c) { DumpForm.ShowWith(&i2c); });
+    Form1.SetDumpWindowOpener([&DumpForm](bus::TPI2C& i2c) { DumpForm.ShowWith(&i2c); });
     profiles::TProfNameDlg ProfNameDlg;
     if (Form1.BusSettingsDlg) Form1.BusSettingsDlg->SetProfNameDlg(&ProfNameDlg);
 

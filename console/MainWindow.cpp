@@ -615,7 +615,7 @@ void TForm1::ShowDumpWindow() {
         showDump_(Driver());
         return;
     }
-    messages_->ShowMessage(kDumpComesLaterText, kApplicationTitle);
+    messages_->ShowMessage(kNoDumpWindowText, kApplicationTitle);
 }
 
 void TForm1::settings1Click() {

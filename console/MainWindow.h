@@ -50,9 +50,8 @@ inline constexpr const char* kApplicationTitle = "Kestrin";
 /// Lines the receive memo holds before appending fails and a run clears it.
 inline constexpr int kReceiveMemoCapacity = 100000;
 
-/// What Extra/Dump says when the program was given no dump window.
-inline constexpr const char* kDumpComesLaterText =
-    "The EEPROM dump window comes with a later version of Kestrin.";
+/// What Extra/Dump says when the window was built without a dump window to open (a test's).
+inline constexpr const char* kNoDumpWindowText = "This window has no EEPROM dump window to open.";
 
 /// Everything the window takes over for the whole run, or borrows; tests inject each piece.
 struct TForm1Setup {
@@ -95,7 +94,7 @@ class TForm1 : public QMainWindow {
 
     /// What Extra/Dump does: hand the driver to the dump window and show it. The application
     /// owns that window; without one Extra/Dump says so.
-    void SetDumpWindowHook(std::function<void(bus::TPI2C&)> hook) { showDump_ = std::move(hook); }
+    void SetDumpWindowOpener(std::function<void(bus::TPI2C&)> open) { showDump_ = std::move(open); }
 
     // Controls.
     QLabel* Label1;

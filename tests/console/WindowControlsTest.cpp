@@ -307,7 +307,7 @@ TEST_F(WindowControlsTest, AltSClicksSendThoughSetShowsTheSameLetter) {
 TEST_F(WindowControlsTest, TheMenuCommandOfALaterWindowSaysSo) {
     Make();
     form->Dump1->trigger();
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{console::kDumpComesLaterText}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{console::kNoDumpWindowText}));
 }
 
 } // namespace

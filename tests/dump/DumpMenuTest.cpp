@@ -12,7 +12,7 @@ TEST_F(DumpMenu, ShowsTheDumpWindowOnTheMainWindowsDriver) {
     Make();
     platform::SteadyTickCounter ticks;
     dump::TDumpForm dumpForm({messages, ticks}, settingsFile);
-    form->SetDumpWindowHook([&dumpForm](bus::TPI2C& i2c) { dumpForm.ShowWith(&i2c); });
+    form->SetDumpWindowOpener([&dumpForm](bus::TPI2C& i2c) { dumpForm.ShowWith(&i2c); });
     EXPECT_FALSE(dumpForm.isVisible());
 
     form->Dump1->trigger();
