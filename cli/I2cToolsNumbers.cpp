@@ -1,16 +1,18 @@
 #include "cli/I2cToolsNumbers.h"
 
+#include "platform/Conversion.h"
+
 #include <stdexcept>
 
 namespace kestrin::cli {
 
 namespace {
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99; // above every base
+/// The value of c as a digit of base, or nothing when base has no such digit.
+std::optional<int> DigitIn(char c, int base) {
+    const int digit = platform::HexDigitValue(c);
+    if (digit < 0 || digit >= base) return std::nullopt;
+    return digit;
 }
 
 std::string HexDigits(std::uint32_t value, int digits) {
@@ -40,9 +42,10 @@ std::optional<LeadingNumber> ReadLeadingNumber(std::string_view text) {
     }
     const std::size_t digitsFrom = pos;
     std::uint64_t value = 0;
-    while (pos < text.size() && DigitValue(text[pos]) < base) {
-        value = value * static_cast<std::uint64_t>(base) +
-                static_cast<std::uint64_t>(DigitValue(text[pos]));
+    while (pos < text.size()) {
+        const auto digit = DigitIn(text[pos], base);
+        if (!digit) break;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(*digit);
         if (value > kNumberTooLarge) value = kNumberTooLarge;
         ++pos;
     }
