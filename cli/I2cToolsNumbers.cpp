@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace kestrin::cli {
@@ -15,13 +16,11 @@ std::optional<int> DigitIn(char c, int base) {
     return digit;
 }
 
+// i2c-tools write their numbers in lower case: 0x5a.
 std::string HexDigits(std::uint32_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-        value >>= 4;
-    }
+    std::string text = platform::IntToHex(value, digits);
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return "0x" + text;
 }
 
