@@ -13,6 +13,24 @@ using backend::BackendKind;
 
 namespace {
 
+// The bench a choice may stand on: LPT1 0378, Philips Standard wiring, a 24C02 at A0.
+sim::BenchConfig OneEepromBench() {
+    sim::BenchConfig config;
+    config.devices.push_back(sim::MakeDevice("24C02", 0xA0));
+    return config;
+}
+
+backend::ChosenBackend Choice(BackendKind kind, sim::Bench* bench,
+                              const std::vector<std::string>& realPorts,
+                              const std::string& reason) {
+    backend::ChosenBackend chosen;
+    chosen.Kind = kind;
+    chosen.Bench = bench;
+    chosen.RealPorts = realPorts;
+    chosen.Reason = reason;
+    return chosen;
+}
+
 struct TextsCase {
     const char* Name;
     BackendKind Kind;
@@ -32,14 +50,9 @@ class BackendTextsTest : public ::testing::TestWithParam<TextsCase> {};
 
 TEST_P(BackendTextsTest, BuildsBothLinesFromTheFields) {
     const TextsCase& c = GetParam();
-    sim::BenchConfig config;
-    config.devices.push_back(sim::MakeDevice("24C02", 0xA0));
-    sim::Bench bench(config);
-    backend::ChosenBackend chosen;
-    chosen.Kind = c.Kind;
-    if (c.WithBench) chosen.Bench = &bench;
-    chosen.RealPorts = c.RealPorts;
-    chosen.Reason = c.Reason;
+    sim::Bench bench(OneEepromBench());
+    backend::ChosenBackend chosen =
+        Choice(c.Kind, c.WithBench ? &bench : nullptr, c.RealPorts, c.Reason);
     chosen.KeepProblem = c.KeepProblem;
     EXPECT_EQ(backend::BackendLine(chosen), c.CliLine);
     EXPECT_EQ(backend::StatusBarLine(chosen), c.StatusLine);
@@ -139,15 +152,9 @@ class StatusBarPartsTest : public ::testing::TestWithParam<PartsCase> {};
 // Two lines that each fit the window: what runs and why first, so neither is lost to the other.
 TEST_P(StatusBarPartsTest, PutWhatRunsAndWhyAboveWhatStandsThere) {
     const PartsCase& c = GetParam();
-    sim::BenchConfig config;
-    config.devices.push_back(sim::MakeDevice("24C02", 0xA0));
-    sim::Bench bench(config);
-    backend::ChosenBackend chosen;
-    chosen.Kind = c.Kind;
-    if (c.WithBench) chosen.Bench = &bench;
-    chosen.RealPorts = c.RealPorts;
-    chosen.Reason = c.Reason;
-    const backend::StatusBarText parts = backend::StatusBarParts(chosen);
+    sim::Bench bench(OneEepromBench());
+    const backend::StatusBarText parts = backend::StatusBarParts(
+        Choice(c.Kind, c.WithBench ? &bench : nullptr, c.RealPorts, c.Reason));
     EXPECT_EQ(parts.heading, c.Heading);
     EXPECT_EQ(parts.details, c.Details);
 }
