@@ -22,6 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The 24C256 at AE gets one byte through the driver on what the backend opened, as a user's
+// write would reach it.
+bool WriteToTheLargeEeprom(kestrin::platform::PortIo& port, std::uint16_t address,
+                           std::uint8_t value) {
+    kestrin::testing::SteppingTicks ticks;
+    kestrin::platform::Beeper beeper;
+    kestrin::testing::CountingPump pump;
+    kestrin::bus::TPI2C driver({port, ticks, beeper, pump});
+    driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+    driver.SetDelayCount(0);
+    const std::array<std::uint8_t, 1> data{value};
+    return driver.WriteBytes16(0xAE, address, 1, data);
+}
+
 TEST(KeptBench, LivesInTheStateFolderTheEnvironmentNames) {
     // The test entry point names a fresh folder for each test.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -59,19 +73,12 @@ TEST(KeptBench, AFolderThatCannotBeMadeLeavesTheChipsInMemoryAndSaysWhy) {
 // Both programs open the default bench through OpenBackend: what one run wrote, the next sees.
 TEST(KeptBench, TheDefaultBenchOpenedAgainHoldsWhatTheLastOneWrote) {
     const kestrin::backend::BackendRequest sim{kestrin::backend::BackendMode::Simulated, ""};
-    const std::array<std::uint8_t, 1> data{0x5A};
     {
         auto first = kestrin::backend::OpenBackend(sim, [](const std::string&) {});
         ASSERT_NE(first.Bench, nullptr);
         EXPECT_EQ(first.KeepProblem, "");
         EXPECT_EQ(first.Bench->EepromAt(0xAE)->Memory()[0x1234], 0xFF);
-        kestrin::testing::SteppingTicks ticks;
-        kestrin::platform::Beeper beeper;
-        kestrin::testing::CountingPump pump;
-        kestrin::bus::TPI2C driver({*first.Port, ticks, beeper, pump});
-        driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
-        driver.SetDelayCount(0);
-        ASSERT_TRUE(driver.WriteBytes16(0xAE, 0x1234, 1, data));
+        ASSERT_TRUE(WriteToTheLargeEeprom(*first.Port, 0x1234, 0x5A));
         kestrin::backend::AfterBusWork(first)();
     }
     auto second = kestrin::backend::OpenBackend(sim, [](const std::string&) {});
@@ -95,14 +102,7 @@ TEST(KeptBench, AnImageTheBenchCannotUseLeavesTheChipsInMemoryAndTheFileAlone) {
     EXPECT_NE(chosen.KeepProblem.find("they start erased"), std::string::npos)
         << chosen.KeepProblem;
 
-    kestrin::testing::SteppingTicks ticks;
-    kestrin::platform::Beeper beeper;
-    kestrin::testing::CountingPump pump;
-    kestrin::bus::TPI2C driver({*chosen.Port, ticks, beeper, pump});
-    driver.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
-    driver.SetDelayCount(0);
-    const std::array<std::uint8_t, 1> data{0x5A};
-    ASSERT_TRUE(driver.WriteBytes16(0xAE, 0x0000, 1, data));
+    ASSERT_TRUE(WriteToTheLargeEeprom(*chosen.Port, 0x0000, 0x5A));
     kestrin::backend::AfterBusWork(chosen)();
     std::ifstream in(image, std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
