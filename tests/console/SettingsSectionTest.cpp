@@ -2,29 +2,20 @@
 // fails half way.
 #include "console/SettingsSection.h"
 
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace kestrin::console {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SettingsFileFixture : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    void Write(const std::string& text) { testing::WriteBytes(path, text); }
 
     QTemporaryDir dir;
     std::filesystem::path path = std::filesystem::path(dir.path().toStdString()) / "kestrin.ini";
@@ -145,7 +136,7 @@ TEST_F(SettingsFileFixture, WritesKeepTheOtherSectionsAndReadBack) {
     StorePortChoice(ini, "378");
     EXPECT_EQ(ini.ReadString(kSettingsSection, kBrakeKey, ""), "Auto:");
     EXPECT_EQ(ReadStoredPort(ini), "378");
-    const std::string text = ReadAll(path);
+    const std::string text = testing::ReadBytes(path);
     EXPECT_NE(text.find("; my bench\r\n[Profiles]\r\nCount=2\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SendAll=1"), std::string::npos) << text;
 }
@@ -165,7 +156,7 @@ TEST_F(SettingsFileFixture, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     }));
 
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
-    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(testing::ReadBytes(path), old);
     EXPECT_EQ(ReadStoredPort(ini), "LPT1");
 }
 

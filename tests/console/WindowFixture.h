@@ -8,6 +8,7 @@
 #include "sim/Bench.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/FakePorts.h"
+#include "tests/support/FileBytes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,17 +49,6 @@ class HookedPump final : public platform::MessagePump {
     int count = 0;
     std::function<void(int)> onPump;
 };
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class WindowFixture : public ::testing::Test {
   protected:

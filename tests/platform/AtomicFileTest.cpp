@@ -25,8 +25,8 @@ using kestrin::platform::kReadOnlyReason;
 using kestrin::platform::WriteFileAtomically;
 using kestrin::testing::InChild;
 using kestrin::testing::NamesIn;
-using kestrin::testing::PutBytes;
 using kestrin::testing::ReadBytes;
+using kestrin::testing::WriteBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         // As root the rename would pass every access check; the mode bits still say no.
         RefusedCase{"ReadOnlyFile",
                     [](const fs::path& folder) {
-                        PutBytes(folder / "ro.iic", "s A0 p\r\n");
+                        WriteBytes(folder / "ro.iic", "s A0 p\r\n");
                         ::chmod((folder / "ro.iic").c_str(), 0444);
                         return folder / "ro.iic";
                     },
                     kReadOnlyReason},
         RefusedCase{"NotWritableForItsOwner",
                     [](const fs::path& folder) {
-                        PutBytes(folder / "g.bin", "old");
+                        WriteBytes(folder / "g.bin", "old");
                         ::chmod((folder / "g.bin").c_str(), 0066);
                         return folder / "g.bin";
                     },
@@ -116,7 +116,7 @@ TEST_F(AtomicFileTest, ANewFileGetsTheContentAndTheUsualModeForNewFiles) {
 // The temporary file's name must fit where the target's own name just fits.
 TEST_F(AtomicFileTest, AFileWithTheLongestNameTheFolderTakesIsWritten) {
     const fs::path path = Folder() / (std::string(NAME_MAX - 4, 'n') + ".bin");
-    PutBytes(path, "old");
+    WriteBytes(path, "old");
     ASSERT_EQ(ReadBytes(path), "old") << "the file system takes names of NAME_MAX bytes";
     const auto failure = WriteFileAtomically(path, "new");
     EXPECT_FALSE(failure) << *failure;
@@ -126,7 +126,7 @@ TEST_F(AtomicFileTest, AFileWithTheLongestNameTheFolderTakesIsWritten) {
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsMode) {
     for (const mode_t mode : {0600u, 0755u, 0664u}) {
-        PutBytes(Path(), "old");
+        WriteBytes(Path(), "old");
         ASSERT_EQ(::chmod(Path().c_str(), mode), 0);
         ASSERT_FALSE(WriteFileAtomically(Path(), "new"));
         EXPECT_EQ(ReadBytes(Path()), "new");
@@ -136,7 +136,7 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsMode) {
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerWhereTheWriterMaySetIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    PutBytes(Path(), "old");
+    WriteBytes(Path(), "old");
     ASSERT_EQ(::chown(Path().c_str(), 4321, 4322), 0);
     ASSERT_FALSE(WriteFileAtomically(Path(), "new"));
     struct stat info {};
@@ -152,7 +152,7 @@ TEST_F(AtomicFileTest, AFileOfAnotherUserKeepsItsGroupWhenAMemberReplacesIt) {
     constexpr uid_t kOwner = 4321, kWriter = 4324;
     constexpr gid_t kGroup = 4322, kWritersOwnGroup = 4325;
     ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
-    PutBytes(Path(), "old");
+    WriteBytes(Path(), "old");
     ASSERT_EQ(::chown(Path().c_str(), kOwner, kGroup), 0);
     ASSERT_EQ(::chmod(Path().c_str(), 0664), 0);
     const auto report = InChild(
@@ -174,7 +174,7 @@ TEST_F(AtomicFileTest, AFileOfAnotherUserKeepsItsGroupWhenAMemberReplacesIt) {
 
 TEST_F(AtomicFileTest, ASymbolicLinkIsFollowedAndStays) {
     fs::create_directory(Folder() / "real");
-    PutBytes(Folder() / "real" / "a.bin", "old");
+    WriteBytes(Folder() / "real" / "a.bin", "old");
     fs::create_symlink("real/a.bin", Path());
     ASSERT_FALSE(WriteFileAtomically(Path(), "new"));
     EXPECT_TRUE(fs::is_symlink(Path()));
@@ -195,7 +195,7 @@ TEST_F(AtomicFileTest, APipeIsWrittenInPlaceAndStaysAPipe) {
 }
 
 TEST_F(AtomicFileTest, PiecesAppearOnlyOnCommitAndADroppedReplacementLeavesNothing) {
-    PutBytes(Path(), "old");
+    WriteBytes(Path(), "old");
     {
         AtomicFile file(Path());
         file.Write("ne");
@@ -222,7 +222,7 @@ TEST_F(AtomicFileTest, PiecesAppearOnlyOnCommitAndADroppedReplacementLeavesNothi
 // at the first write past the limit unless the writer turns that into a reported failure.
 TEST_F(AtomicFileTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
     const std::string old(32 * 1024, 'o');
-    PutBytes(Path(), old);
+    WriteBytes(Path(), old);
     const auto report = InChild(
         [] {
             std::signal(SIGXFSZ, SIG_DFL);
@@ -254,7 +254,7 @@ TEST_F(AtomicFileTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     const std::string old(16 * 1024, 'o');
     const auto report =
         InChild(kestrin::testing::SmallTmpfsAt(disk, 64 * 1024), [&]() -> std::string {
-            PutBytes(disk / "a.bin", old);
+            WriteBytes(disk / "a.bin", old);
             const auto failure = WriteFileAtomically(disk / "a.bin", std::string(64 * 1024, 'n'));
             std::string names;
             for (const auto& name : NamesIn(disk))

@@ -235,7 +235,7 @@ TEST_F(SimTrace, AFileThatCannotBeWrittenIsAClearError) {
 // system's reason, and the older trace stays whole, with no temporary file beside it.
 TEST_F(SimTrace, ATraceThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
     const std::string old = "an older trace\n";
-    testing::PutBytes(Path(), old);
+    testing::WriteBytes(Path(), old);
     const auto names = testing::NamesIn(dir.path().toStdString());
     ManualBenchClock clock;
     Bench bench(BareBench(), &clock);
@@ -273,7 +273,7 @@ TEST_F(SimTrace, ATraceThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
 // that must not tell the same failure a second time.
 TEST_F(SimTrace, AFailureThatAFlushReportedIsNotReportedAgainAtTheClose) {
     const std::string old = "an older trace\n";
-    testing::PutBytes(Path(), old);
+    testing::WriteBytes(Path(), old);
     ManualBenchClock clock;
     Bench bench(BareBench(), &clock);
     test::TestMaster master(bench, clock);

@@ -2,6 +2,8 @@
 // Files under faults: a full file system in a child process, and what a folder holds after a
 // write, so a test sees both the old file and any temporary file left behind.
 
+#include "FileBytes.h"
+
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,24 +11,11 @@
 #include <sched.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace kestrin::testing {
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void PutBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 /// The names in `folder`, so a test can tell that no temporary file was left behind.
 inline std::set<std::string> NamesIn(const std::filesystem::path& folder) {
