@@ -30,6 +30,18 @@ class WindowProfilesTest : public WindowFixture {
         file.replace(file.find("ActiveProfile=0"), 15, "ActiveProfile=" + std::to_string(n));
         return file;
     }
+    /// Opened again and closed with OK, the dialog stores what it shows: Mir-Tronic's own map,
+    /// so the file stays as `before` and the driver keeps that map.
+    void ExpectOkAgainStoresMirTronicAsIs(const std::string& before) {
+        QTimer::singleShot(0, [this] {
+            EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Mir-Tronic");
+            Click(form->BusSettingsDlg->Button1);
+        });
+        form->settings1->trigger();
+        EXPECT_EQ(SettingsFolder::Canonical(ReadBytes(settingsFile)),
+                  SettingsFolder::Canonical(before));
+        EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+    }
 };
 
 TEST_F(WindowProfilesTest, AFirstStartWritesTheBuiltInsAndTheBusRunsOnPhilipsStandard) {
@@ -100,16 +112,7 @@ TEST_F(WindowProfilesTest, DeleteThenCancelHandsTheDriverTheNewActiveProfileSoOk
     EXPECT_EQ(platform::IniFile(settingsFile).ReadString("Profiles", "Profile0", ""), "Mir-Tronic");
     // Mir-Tronic's stored map (its unread SCL input may stand at any offset).
     EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
-
-    // Opened again and closed with OK, the dialog stores what it shows: Mir-Tronic's own map.
-    QTimer::singleShot(0, [this] {
-        EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Mir-Tronic");
-        Click(form->BusSettingsDlg->Button1);
-    });
-    form->settings1->trigger();
-    EXPECT_EQ(SettingsFolder::Canonical(ReadBytes(settingsFile)),
-              SettingsFolder::Canonical(afterDelete));
-    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+    ExpectOkAgainStoresMirTronicAsIs(afterDelete);
 }
 
 TEST_F(WindowProfilesTest, SaveThenCancelHandsTheDriverTheSavedProfileSoOkOverwritesNothing) {
@@ -124,16 +127,7 @@ TEST_F(WindowProfilesTest, SaveThenCancelHandsTheDriverTheSavedProfileSoOkOverwr
     const std::string afterSave = ReadBytes(settingsFile);
     EXPECT_EQ(platform::IniFile(settingsFile).ReadInteger("Profiles", "ActiveProfile", -9), 1);
     EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
-
-    // Opened again and closed with OK, the dialog stores what it shows: Mir-Tronic's own map.
-    QTimer::singleShot(0, [this] {
-        EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Mir-Tronic");
-        Click(form->BusSettingsDlg->Button1);
-    });
-    form->settings1->trigger();
-    EXPECT_EQ(SettingsFolder::Canonical(ReadBytes(settingsFile)),
-              SettingsFolder::Canonical(afterSave));
-    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+    ExpectOkAgainStoresMirTronicAsIs(afterSave);
 }
 
 TEST_F(WindowProfilesTest, AnInvalidStoredDefaultIsReportedAndTheStartGoesOn) {
