@@ -146,18 +146,14 @@ void AtomicFile::Write(std::string_view bytes) {
 void AtomicFile::Commit() {
     if (!failure_.empty()) throw AtomicFileError(failure_);
     if (fd_ < 0) throw AtomicFileError(Reason(EBADF));
-    if (temporary_.empty()) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) Fail(errno);
-        return;
-    }
     // The data must be on the disk before the name points at it, or a crash right after the
-    // rename could leave an empty file where the old one was.
-    if (::fsync(fd_) != 0) Fail(errno);
+    // rename could leave an empty file where the old one was. A file written in place (no
+    // temporary) has no rename to wait for.
+    if (!temporary_.empty() && ::fsync(fd_) != 0) Fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) Fail(errno);
+    if (temporary_.empty()) return;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
     temporary_.clear();
     SyncFolder(target_.parent_path());
