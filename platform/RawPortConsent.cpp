@@ -12,20 +12,18 @@ std::uint16_t Register(std::uint16_t base, int offset) {
     return static_cast<std::uint16_t>(base + offset); // wraps at 0xFFFF as the bus does
 }
 
+void MarkRegisters(std::bitset<0x10000>& addresses, std::uint16_t base) {
+    for (int r = 0; r < kRegisters; ++r)
+        addresses[Register(base, r)] = true;
+}
+
 } // namespace
 
 RawPortConsent::RawPortConsent(std::span<const std::uint16_t> listedBases) {
     for (const std::uint16_t base : kClassicParallelBases)
-        AllowRegisters(base);
-    for (const std::uint16_t base : listedBases) {
-        for (int r = 0; r < kRegisters; ++r)
-            listed_[Register(base, r)] = true;
-    }
-}
-
-void RawPortConsent::AllowRegisters(std::uint16_t base) {
-    for (int r = 0; r < kRegisters; ++r)
-        allowed_[Register(base, r)] = true;
+        MarkRegisters(allowed_, base);
+    for (const std::uint16_t base : listedBases)
+        MarkRegisters(listed_, base);
 }
 
 bool RawPortConsent::Covered(std::uint16_t base) const {
@@ -48,7 +46,7 @@ std::optional<bool> RawPortConsent::AnswerFor(std::uint16_t base) const {
 void RawPortConsent::Answer(std::uint16_t base, bool allowed) {
     answered_[base] = true;
     answeredYes_[base] = allowed;
-    if (allowed) AllowRegisters(base);
+    if (allowed) MarkRegisters(allowed_, base);
 }
 
 std::string RawPortQuestion(std::uint16_t base) {

@@ -34,7 +34,6 @@ class RawPortConsent {
 
   private:
     bool Covered(std::uint16_t base) const;
-    void AllowRegisters(std::uint16_t base);
 
     std::bitset<0x10000> allowed_;
     std::bitset<0x10000> listed_;
