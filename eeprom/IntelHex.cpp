@@ -7,6 +7,7 @@
 
 namespace kestrin::eeprom {
 
+using detail::PlaceRecordByte;
 using detail::Refuse;
 using platform::UpperHex;
 
@@ -83,17 +84,7 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
         case kData:
             for (std::size_t i = 0; i < data.size(); ++i) {
                 const std::uint64_t within = segmented ? (offset + i) & 0xFFFF : offset + i;
-                const std::uint64_t adr = std::uint64_t{base} + within;
-                if (adr >= capacity) {
-                    Refuse(file, line,
-                           "address " + UpperHex(static_cast<std::uint32_t>(adr), 4) +
-                               " is past the chip's end (" + std::to_string(capacity) + " bytes)");
-                }
-                const auto a = static_cast<std::uint32_t>(adr);
-                if (image.Given(a) && image.bytes[a] != data[i]) {
-                    Refuse(file, line, "address " + UpperHex(a, 4) + " is given twice");
-                }
-                image.Set(a, data[i]);
+                PlaceRecordByte(image, std::uint64_t{base} + within, data[i], capacity, file, line);
             }
             return true;
         case kEndOfFile:

@@ -50,6 +50,20 @@ std::vector<std::uint8_t> RecordBytes(std::string_view digits, const std::string
     return bytes;
 }
 
+void PlaceRecordByte(ImageBytes& image, std::uint64_t adr, std::uint8_t value,
+                     std::uint32_t capacity, const std::string& file, int line) {
+    if (adr >= capacity) {
+        Refuse(file, line,
+               "address " + platform::UpperHex(static_cast<std::uint32_t>(adr), 4) +
+                   " is past the chip's end (" + std::to_string(capacity) + " bytes)");
+    }
+    const auto a = static_cast<std::uint32_t>(adr);
+    if (image.Given(a) && image.bytes[a] != value) {
+        Refuse(file, line, "address " + platform::UpperHex(a, 4) + " is given twice");
+    }
+    image.Set(a, value);
+}
+
 void Refuse(const std::string& file, int line, const std::string& reason) {
     throw ImageError(file + ":" + std::to_string(line) + ": " + reason);
 }

@@ -2,6 +2,7 @@
 // What the HEX and S-record readers share: walking a text line by line and turning a record's
 // hex digits into bytes, with errors that name the file and the line.
 
+#include "eeprom/ImageBytes.h"
 #include "eeprom/ImageError.h"
 
 #include <cstdint>
@@ -20,6 +21,11 @@ void ForEachRecord(std::string_view text,
 /// The bytes of a record's hex digits; throws ImageError for a character that is not a hex
 /// digit or an odd number of digits.
 std::vector<std::uint8_t> RecordBytes(std::string_view digits, const std::string& file, int line);
+
+/// Records a data byte of a record at `adr`; throws ImageError when `adr` is past a chip of
+/// `capacity` bytes or when an earlier record gave that address another value.
+void PlaceRecordByte(ImageBytes& image, std::uint64_t adr, std::uint8_t value,
+                     std::uint32_t capacity, const std::string& file, int line);
 
 /// "FILE:LINE: reason" as an ImageError.
 [[noreturn]] void Refuse(const std::string& file, int line, const std::string& reason);

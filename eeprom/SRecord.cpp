@@ -7,6 +7,7 @@
 
 namespace kestrin::eeprom {
 
+using detail::PlaceRecordByte;
 using detail::Refuse;
 using platform::UpperHex;
 
@@ -110,19 +111,8 @@ ImageBytes ReadSRecord(std::string_view text, const std::string& file, std::uint
         case '2':
         case '3':
             ++dataRecords;
-            for (std::size_t i = 0; i < data.size(); ++i) {
-                const std::uint64_t at = std::uint64_t{adr} + i;
-                if (at >= capacity) {
-                    Refuse(file, line,
-                           "address " + UpperHex(static_cast<std::uint32_t>(at), 4) +
-                               " is past the chip's end (" + std::to_string(capacity) + " bytes)");
-                }
-                const auto a = static_cast<std::uint32_t>(at);
-                if (image.Given(a) && image.bytes[a] != data[i]) {
-                    Refuse(file, line, "address " + UpperHex(a, 4) + " is given twice");
-                }
-                image.Set(a, data[i]);
-            }
+            for (std::size_t i = 0; i < data.size(); ++i)
+                PlaceRecordByte(image, std::uint64_t{adr} + i, data[i], capacity, file, line);
             return true;
         case '5':
         case '6':
