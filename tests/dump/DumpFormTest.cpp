@@ -3,6 +3,7 @@
 #include "dump/TDumpForm.h"
 
 #include "DumpBench.h"
+#include "ImageDir.h"
 #include "dump/DumpTexts.h"
 #include "platform/Conversion.h"
 #include "support/FakeMessageService.h"
@@ -31,7 +32,7 @@ std::string Hex2(int v) {
     return platform::UpperHex(static_cast<std::uint32_t>(v), 2);
 }
 
-class DumpWindow : public ::testing::Test {
+class DumpWindow : public ::testing::Test, protected testing::ImageDir {
   protected:
     explicit DumpWindow(sim::BenchConfig config = sim::DefaultBenchConfig())
         : rig(std::move(config)) {}
@@ -45,9 +46,6 @@ class DumpWindow : public ::testing::Test {
     void Close() { form.reset(); }
 
     std::filesystem::path IniPath() const { return Path("kestrin.ini"); }
-    std::filesystem::path Path(const char* name) const {
-        return std::filesystem::path(dir.path().toStdString()) / name;
-    }
     void Read(const char* size, const char* adr, int type) {
         form->SizeEdit->setText(size);
         form->AdrEdit->setText(adr);
@@ -59,17 +57,6 @@ class DumpWindow : public ::testing::Test {
     std::string Cell(std::int32_t adr) {
         const dump::Cell cell = form->HexGrid1->Cells().AdrToCell(adr);
         return form->HexGrid1->CellText(cell.col, cell.row);
-    }
-    std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::filesystem::path WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-        const auto path = Path(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return path;
     }
     /// The single-byte writes in a wire text, in order: (device, word address, value).
     static std::vector<std::string> Writes(const std::string& wire) {
@@ -83,7 +70,6 @@ class DumpWindow : public ::testing::Test {
         return found;
     }
 
-    QTemporaryDir dir;
     DumpBench rig;
     testing::FakeMessageService messages;
     std::unique_ptr<TDumpForm> form;

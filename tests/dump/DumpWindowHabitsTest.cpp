@@ -3,6 +3,7 @@
 #include "dump/TDumpForm.h"
 
 #include "DumpBench.h"
+#include "ImageDir.h"
 #include "dump/ByteProgressDialog.h"
 #include "platform/WidgetMessageService.h"
 #include "support/FakeMessageService.h"
@@ -29,15 +30,12 @@ namespace {
 using testing::Count;
 using testing::DumpBench;
 
-class DumpWindowHabits : public ::testing::Test {
+class DumpWindowHabits : public ::testing::Test, protected testing::ImageDir {
   protected:
     void SetUp() override {
         form = std::make_unique<TDumpForm>(DumpFormServices{messages, rig.pollTicks},
                                            Path("kestrin.ini"));
         form->SetI2C(rig.driver.get());
-    }
-    std::filesystem::path Path(const char* name) const {
-        return std::filesystem::path(dir.path().toStdString()) / name;
     }
     void Read(const char* size, const char* adr, int type = 0) {
         form->SizeEdit->setText(size);
@@ -45,13 +43,6 @@ class DumpWindowHabits : public ::testing::Test {
         form->SetTypeIndex(type);
         form->ReadBtn->click();
         (void)form->HexGrid1->grab(); // the paint reads the bytes
-    }
-    std::filesystem::path WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-        const auto path = Path(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return path;
     }
     /// Runs `press` on the progress dialog at its first chance, from inside the job.
     void AtProgress(std::function<void(QProgressDialog&)> press) {
@@ -65,7 +56,6 @@ class DumpWindowHabits : public ::testing::Test {
         });
     }
 
-    QTemporaryDir dir;
     DumpBench rig;
     testing::FakeMessageService messages;
     std::unique_ptr<TDumpForm> form;

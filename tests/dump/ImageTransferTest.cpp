@@ -1,6 +1,7 @@
 // Image files moved byte by byte: counts, limits, stopping, and file errors that name the file.
 #include "dump/ImageTransfer.h"
 
+#include "ImageDir.h"
 #include "platform/AtomicFile.h"
 #include "support/FileFaults.h"
 #include "support/FileSizeLimit.h"
@@ -20,24 +21,8 @@
 namespace kestrin::dump {
 namespace {
 
-class ImageFiles : public ::testing::Test {
+class ImageFiles : public ::testing::Test, protected testing::ImageDir {
   protected:
-    std::filesystem::path Path(const char* name) const {
-        return std::filesystem::path(dir.path().toStdString()) / name;
-    }
-    std::filesystem::path Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
-        const auto path = Path(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    static std::vector<std::uint8_t> Read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    QTemporaryDir dir;
     std::vector<std::pair<std::int32_t, std::uint8_t>> writes;
     ByteWriter recordWrites = [this](std::int32_t adr, std::uint8_t b) {
         writes.emplace_back(adr, b);
@@ -45,7 +30,7 @@ class ImageFiles : public ::testing::Test {
 };
 
 TEST_F(ImageFiles, ShortFileWritesOnlyItsBytes) {
-    const auto file = Write("ten.bin", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+    const auto file = WriteFile("ten.bin", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
     EXPECT_EQ(LoadImage(file, 128, recordWrites), 10);
     ASSERT_EQ(writes.size(), 10u);
     for (std::int32_t i = 0; i < 10; ++i) {
@@ -55,19 +40,19 @@ TEST_F(ImageFiles, ShortFileWritesOnlyItsBytes) {
 }
 
 TEST_F(ImageFiles, LongFileWritesTheLimit) {
-    const auto file = Write("long.bin", std::vector<std::uint8_t>(300, 0x5A));
+    const auto file = WriteFile("long.bin", std::vector<std::uint8_t>(300, 0x5A));
     EXPECT_EQ(LoadImage(file, 256, recordWrites), 256);
     EXPECT_EQ(writes.back(), (std::pair<std::int32_t, std::uint8_t>{255, 0x5A}));
 }
 
 TEST_F(ImageFiles, EmptyFileWritesNothing) {
-    const auto file = Write("empty.bin", {});
+    const auto file = WriteFile("empty.bin", {});
     EXPECT_EQ(LoadImage(file, 128, recordWrites), 0);
     EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(ImageFiles, StoppedLoadKeepsWhatWasWritten) {
-    const auto file = Write("stop.bin", std::vector<std::uint8_t>(50, 1));
+    const auto file = WriteFile("stop.bin", std::vector<std::uint8_t>(50, 1));
     std::vector<std::int32_t> steps;
     const auto written = LoadImage(file, 50, recordWrites, [&](std::int32_t done) {
         steps.push_back(done);
@@ -90,7 +75,7 @@ TEST_F(ImageFiles, MissingFileIsAnErrorNamingIt) {
 }
 
 TEST_F(ImageFiles, SaveWritesEveryByteInOrderAndEmptiesAnOldFile) {
-    const auto file = Write("save.bin", std::vector<std::uint8_t>(100, 0xEE));
+    const auto file = WriteFile("save.bin", std::vector<std::uint8_t>(100, 0xEE));
     std::vector<std::int32_t> asked;
     EXPECT_EQ(SaveImage(file, 5,
                         [&](std::int32_t adr) {
@@ -99,7 +84,7 @@ TEST_F(ImageFiles, SaveWritesEveryByteInOrderAndEmptiesAnOldFile) {
                         }),
               5);
     EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(Read(file), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
+    EXPECT_EQ(FileBytes(file), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
 }
 
 TEST_F(ImageFiles, StoppedSaveKeepsTheBytesSavedSoFar) {
@@ -108,7 +93,7 @@ TEST_F(ImageFiles, StoppedSaveKeepsTheBytesSavedSoFar) {
         file, 1000, [](std::int32_t adr) { return static_cast<std::uint8_t>(adr); },
         [](std::int32_t done) { return done < 4; });
     EXPECT_EQ(saved, 4);
-    EXPECT_EQ(Read(file), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+    EXPECT_EQ(FileBytes(file), (std::vector<std::uint8_t>{0, 1, 2, 3}));
 }
 
 TEST_F(ImageFiles, SaveIntoMissingFolderIsAnErrorNamingTheFile) {
@@ -141,7 +126,7 @@ void PrintTo(const FailedSave& c, std::ostream* os) {
 class FailedSaves : public ImageFiles, public ::testing::WithParamInterface<FailedSave> {};
 
 TEST_P(FailedSaves, LeaveTheOldImageWholeAndNameTheFileAndTheReason) {
-    const auto file = Write("old.bin", std::vector<std::uint8_t>(32768, 0x0D));
+    const auto file = WriteFile("old.bin", std::vector<std::uint8_t>(32768, 0x0D));
     GetParam().prepare(file);
     const auto namesBefore = testing::NamesIn(dir.path().toStdString());
     std::string message;
@@ -156,7 +141,7 @@ TEST_P(FailedSaves, LeaveTheOldImageWholeAndNameTheFileAndTheReason) {
         EXPECT_NE(message.find(file.string()), std::string::npos) << message;
     }
     EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
-    EXPECT_EQ(Read(file), std::vector<std::uint8_t>(32768, 0x0D));
+    EXPECT_EQ(FileBytes(file), std::vector<std::uint8_t>(32768, 0x0D));
     EXPECT_EQ(testing::NamesIn(dir.path().toStdString()), namesBefore);
 }
 
