@@ -8,10 +8,9 @@
 // figure is the write cycles plus the program's own cost; with it, the delay is the calibrated
 // one and the bus runs near standard-mode speed, as on a real port.
 
-#include "bus/TPI2C.h"
+#include "PerfBench.h"
 #include "dump/EepromAccess.h"
 #include "dump/ImageTransfer.h"
-#include "sim/Bench.h"
 #include "sim/Eeprom.h"
 
 #include <QCoreApplication>
@@ -27,17 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace kestrin;
-
-class NoPump final : public platform::MessagePump {
-  public:
-    void ProcessPendingMessages() override {}
-};
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using perf::Clock;
+using perf::Seconds;
 
 } // namespace
 
@@ -57,23 +48,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    sim::Bench bench;
-    platform::SteadyTickCounter ticks;
-    platform::Beeper beeper;
-    NoPump pump;
-    bus::TPI2C i2c({bench, ticks, beeper, pump});
-    i2c.SetSignalMap(platform::kPhilipsStandardMap);
+    perf::PerfBench rig;
+    bus::TPI2C& i2c = rig.driver;
+    platform::TickCounter& ticks = rig.ticks;
     if (!calibrated) i2c.SetDelayCount(0);
 
     QTemporaryDir dir;
     const std::filesystem::path image = std::filesystem::path(dir.path().toStdString()) / "in.bin";
     const std::filesystem::path back = std::filesystem::path(dir.path().toStdString()) / "out.bin";
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
-    std::uint32_t seed = 1;
-    for (auto& b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 16);
-    }
+    const std::vector<std::uint8_t> data =
+        perf::PseudoRandomBytes(static_cast<std::size_t>(bytes), 1);
     std::ofstream(image, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()),
                static_cast<std::streamsize>(data.size()));

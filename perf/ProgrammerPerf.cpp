@@ -8,11 +8,10 @@
 //
 // --quick takes the first 4 KB of the 24C256 instead of all 32 KB.
 
-#include "bus/TPI2C.h"
+#include "PerfBench.h"
 #include "chips/ChipCatalogue.h"
 #include "eeprom/Programmer.h"
 #include "eeprom/TransferPlan.h"
-#include "sim/Bench.h"
 #include "sim/Eeprom.h"
 
 #include <QCoreApplication>
@@ -25,17 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace kestrin;
-
-class NoPump final : public platform::MessagePump {
-  public:
-    void ProcessPendingMessages() override {}
-};
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using perf::Clock;
+using perf::Seconds;
 
 constexpr double kWriteCycleSeconds = 0.005; // the bench's default WriteTime
 constexpr int kDelaysPerBit = 3;
@@ -83,12 +74,7 @@ struct Times {
 
 Times Run(bus::TPI2C& driver, platform::TickCounter& ticks, const chips::ChipInfo& chip,
           std::uint8_t adr, std::uint32_t length) {
-    std::vector<std::uint8_t> data(length);
-    std::uint32_t seed = 11;
-    for (auto& b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 16);
-    }
+    const std::vector<std::uint8_t> data = perf::PseudoRandomBytes(length, 11);
     eeprom::Programmer programmer(driver, ticks, chip, adr);
     const auto range = eeprom::ChipRange::Whole(0, data);
     Times t{};
@@ -118,12 +104,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
 
-    sim::Bench bench;
-    platform::SteadyTickCounter ticks;
-    platform::Beeper beeper;
-    NoPump pump;
-    bus::TPI2C driver({bench, ticks, beeper, pump});
-    driver.SetSignalMap(platform::kPhilipsStandardMap);
+    perf::PerfBench rig;
+    bus::TPI2C& driver = rig.driver;
+    platform::TickCounter& ticks = rig.ticks;
 
     const chips::ChipInfo& big = *chips::FindChip("24C256");
     const chips::ChipInfo& small = *chips::FindChip("24C02");
@@ -149,7 +132,7 @@ int main(int argc, char** argv) {
     Print("write", small.size, smallTimes.write, WriteFloor(small, small.size, delay));
     Print("verify", small.size, smallTimes.verify, ReadFloor(small, small.size, delay));
     Print("read", small.size, smallTimes.read, ReadFloor(small, small.size, delay));
-    std::printf("timing violations: %s\n", bench.TimingReport().c_str());
+    std::printf("timing violations: %s\n", rig.bench.TimingReport().c_str());
     const bool ok = bigTimes.equal && smallTimes.equal;
     std::printf("contents %s\n", ok ? "written, verified and read back equal" : "DIFFER");
     return ok ? 0 : 1;
