@@ -8,7 +8,6 @@
 #include "eeprom/ImagePlacement.h"
 #include "eeprom/JobText.h"
 #include "eeprom/Programmer.h"
-#include "eeprom/SRecord.h"
 #include "platform/Conversion.h"
 
 #include <unistd.h>
@@ -203,11 +202,8 @@ int ReadChip(CliSession& session, const ChipJobOptions& options, const std::stri
     try {
         format = eeprom::ChooseFormat(file, options.format);
         // A range the file cannot hold is refused before the chip is read.
-        if (eeprom::IsSRecord(format)) {
-            const std::string problem =
-                eeprom::SRecordRangeProblem(span.start, span.length, format);
-            if (!problem.empty()) throw eeprom::ImageError(problem);
-        }
+        const std::string problem = eeprom::ImageRangeProblem(format, span.start, span.length);
+        if (!problem.empty()) throw eeprom::ImageError(problem);
     } catch (const eeprom::ImageError& e) {
         throw UsageError(e.what());
     }

@@ -12,7 +12,6 @@
 #include "eeprom/ImagePlacement.h"
 #include "eeprom/JobText.h"
 #include "eeprom/Programmer.h"
-#include "eeprom/SRecord.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -156,12 +155,10 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
     const auto file = services_.messages.GetSaveFileName(ChipImageDialog(kSaveImageTitle));
     if (!file) return;
     const eeprom::ImageFormat format = FormatOf(*file);
-    if (eeprom::IsSRecord(format)) {
-        const std::string problem = eeprom::SRecordRangeProblem(0, chip.size, format);
-        if (!problem.empty()) {
-            services_.messages.ShowMessage(problem, kErrorCaption);
-            return;
-        }
+    if (const std::string problem = eeprom::ImageRangeProblem(format, 0, chip.size);
+        !problem.empty()) {
+        services_.messages.ShowMessage(problem, kErrorCaption);
+        return;
     }
     std::vector<std::uint8_t> bytes(chip.size);
     eeprom::JobReport read;

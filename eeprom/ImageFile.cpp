@@ -78,6 +78,11 @@ std::string FormatImage(ImageFormat format, std::uint32_t start,
     }
 }
 
+std::string ImageRangeProblem(ImageFormat format, std::uint32_t start, std::uint32_t length) {
+    // A raw or HEX image holds any chip's addresses; an S-record kind may be too narrow.
+    return IsSRecord(format) ? SRecordRangeProblem(start, length, format) : std::string();
+}
+
 void WriteImageFile(const std::filesystem::path& file, ImageFormat format, std::uint32_t start,
                     std::span<const std::uint8_t> bytes) {
     const std::string contents = FormatImage(format, start, bytes);

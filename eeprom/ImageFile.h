@@ -22,6 +22,10 @@ ImageBytes ReadImageFile(const std::filesystem::path& file, ImageFormat format,
 std::string FormatImage(ImageFormat format, std::uint32_t start,
                         std::span<const std::uint8_t> bytes);
 
+/// Why the range from `start`, `length` bytes long, cannot go into a file of that format, or
+/// empty when it can; a chip is read only once it is known that its bytes have a place.
+std::string ImageRangeProblem(ImageFormat format, std::uint32_t start, std::uint32_t length);
+
 /// Replaces `file` whole with the image; throws ImageError naming the file on failure.
 void WriteImageFile(const std::filesystem::path& file, ImageFormat format, std::uint32_t start,
                     std::span<const std::uint8_t> bytes);
