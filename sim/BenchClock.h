@@ -3,26 +3,16 @@
 
 #include "platform/Services.h"
 
-#include <chrono>
 #include <cstdint>
 
 namespace kestrin::sim {
 
-/// Nanoseconds on a monotonic scale; only differences matter.
-class BenchClock {
-  public:
-    virtual ~BenchClock() = default;
-    virtual std::int64_t NowNs() = 0;
-};
+/// Nanoseconds on a monotonic scale; only differences matter. The same clock as the driver's,
+/// so one clock object can serve both.
+using BenchClock = platform::MonotonicClock;
 
 /// The system's monotonic clock, the bench's default.
-class SteadyBenchClock final : public BenchClock {
-  public:
-    std::int64_t NowNs() override {
-        using namespace std::chrono;
-        return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-    }
-};
+using SteadyBenchClock = platform::SteadyMonotonicClock;
 
 /// A clock that stands still until it is told to move, so tests decide what time it is.
 class ManualBenchClock final : public BenchClock {
