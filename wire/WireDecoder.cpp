@@ -1,5 +1,7 @@
 #include "wire/WireDecoder.h"
 
+#include "platform/Conversion.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,9 +12,7 @@ using platform::LineChange;
 namespace {
 
 std::string Hex(std::uint8_t value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
+    return platform::IntToHex(value, 2);
 }
 
 std::string Micro(std::int64_t ns) {
