@@ -1,20 +1,12 @@
 #include "bus/LineLog.h"
 
-#include <chrono>
+#include "platform/Services.h"
 
 namespace kestrin::bus {
 
-namespace {
-
-std::int64_t SteadyNowNs() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
-
 LineLog::LineLog(std::size_t capacity, Clock clock)
-    : capacity_(capacity > 0 ? capacity : 1), clock_(clock ? std::move(clock) : SteadyNowNs) {}
+    : capacity_(capacity > 0 ? capacity : 1),
+      clock_(clock ? std::move(clock) : [] { return platform::SteadyMonotonicClock().NowNs(); }) {}
 
 void LineLog::SetEnabled(bool on) {
     if (on && !enabled_) {
