@@ -2,7 +2,7 @@
 // The port backend the window runs on: the machine's parallel ports or the simulated bench.
 
 #include "backend/ChosenBackend.h"
-#include "platform/PortMessageSink.h"
+#include "ports/PortMessageSink.h"
 
 #include <string>
 #include <vector>

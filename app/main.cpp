@@ -9,9 +9,9 @@
 #include "backend/OpenBackend.h"
 #include "console/MainWindow.h"
 #include "console/SettingsLocation.h"
+#include "desktop/ErrorReportingApplication.h"
+#include "desktop/WidgetMessageService.h"
 #include "dump/TDumpForm.h"
-#include "platform/ErrorReportingApplication.h"
-#include "platform/WidgetMessageService.h"
 #include "profiles/TBusSettingsDlg.h"
 #include "profiles/TProfNameDlg.h"
 

@@ -2,7 +2,7 @@
 // Which backend a program runs on: the machine's parallel ports or the simulated bench.
 
 #include "backend/ChosenBackend.h"
-#include "platform/ListedPorts.h"
+#include "ports/ListedPorts.h"
 
 #include <span>
 

@@ -4,7 +4,7 @@
 // from these fields (BackendTexts.h), never parsed back out of a text.
 
 #include "platform/PortIo.h"
-#include "platform/RawPortConsent.h"
+#include "ports/RawPortConsent.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "backend/BackendChoice.h"
 #include "backend/KeptBench.h"
-#include "platform/HardwarePortIo.h"
-#include "platform/ListedPorts.h"
+#include "ports/HardwarePortIo.h"
+#include "ports/ListedPorts.h"
 #include "sim/Bench.h"
 #include "sim/BenchFile.h"
 

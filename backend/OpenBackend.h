@@ -3,10 +3,10 @@
 // for both programs.
 
 #include "backend/ChosenBackend.h"
-#include "platform/ParallelPortList.h"
-#include "platform/ParportLibrary.h"
-#include "platform/PortMessageSink.h"
-#include "platform/RawPortIo.h"
+#include "ports/ParallelPortList.h"
+#include "ports/ParportLibrary.h"
+#include "ports/PortMessageSink.h"
+#include "ports/RawPortIo.h"
 
 #include <filesystem>
 #include <functional>

@@ -9,10 +9,10 @@
 #include "console/MainWindowTexts.h"
 #include "console/PortBox.h"
 #include "console/SettingsSection.h"
+#include "desktop/WaitCursor.h"
+#include "desktop/WidgetMessageService.h"
 #include "platform/Conversion.h"
 #include "platform/EventLoopPump.h"
-#include "platform/WaitCursor.h"
-#include "platform/WidgetMessageService.h"
 #include "profiles/TBusSettingsDlg.h"
 
 #include <QAction>

@@ -5,12 +5,12 @@
 #include "bus/TPI2C.h"
 #include "console/CommandLanguage.h"
 #include "console/MemoText.h"
+#include "desktop/TopLevelErrorHandler.h"
+#include "desktop/WidgetServices.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
-#include "platform/RawPortConsent.h"
 #include "platform/Services.h"
-#include "platform/TopLevelErrorHandler.h"
-#include "platform/WidgetServices.h"
+#include "ports/RawPortConsent.h"
 #include "wire/WireSource.h"
 
 #include <QMainWindow>

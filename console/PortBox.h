@@ -2,7 +2,7 @@
 // What the port box text means: a parallel port by name, or a typed hex address.
 
 #include "bus/TPI2C.h"
-#include "platform/RawPortConsent.h"
+#include "ports/RawPortConsent.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "dump/ByteProgressDialog.h"
 
+#include "desktop/WidgetMessageService.h"
 #include "dump/DumpTexts.h"
-#include "platform/WidgetMessageService.h"
 
 #include <QPushButton>
 

@@ -4,12 +4,12 @@
 #include "dump/ChipChoice.h"
 #include "dump/TransferScope.h"
 
+#include "desktop/WaitCursor.h"
 #include "dump/DumpInput.h"
 #include "dump/DumpStatus.h"
 #include "dump/DumpTexts.h"
 #include "dump/ImageTransfer.h"
 #include "platform/Conversion.h"
-#include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QButtonGroup>

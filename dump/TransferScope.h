@@ -2,8 +2,8 @@
 // The dump window's scope of one transfer or job, shared by its byte-by-byte and its chip
 // programming code.
 
+#include "desktop/WaitCursor.h"
 #include "dump/TDumpForm.h"
-#include "platform/WaitCursor.h"
 
 namespace kestrin::dump {
 

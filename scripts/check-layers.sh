@@ -10,30 +10,31 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 
 # The layers, bottom up, and the folders each may include from besides itself. Arrows point
 # down only; app/ and cli/ stand side by side and never include each other. bus/ knows the
-# port interface, not the bench; backend/ is the one place that knows both the ports and the
-# bench. A new folder is one line here.
+# port interface, not the real ports nor the bench; backend/ is the one place that knows both
+# the ports and the bench. A new folder is one line here.
 declare -A may_include=(
   [chips]=""
   [platform]=""
+  [ports]="platform"
+  [desktop]="platform"
   [sim]="chips platform"
   [bus]="chips platform"
   [eeprom]="chips platform bus"
   [wire]="chips platform bus"
   [about]=""
   [profiles]="chips platform bus eeprom"
-  [dump]="chips platform bus eeprom"
-  [console]="chips platform bus eeprom wire profiles about"
-  [backend]="chips platform sim wire"
-  [app]="chips platform sim bus eeprom wire about profiles dump console backend"
-  [cli]="chips platform sim bus eeprom wire about profiles dump console backend"
+  [dump]="chips platform desktop bus eeprom"
+  [console]="chips platform ports desktop bus eeprom wire profiles about"
+  [backend]="chips platform ports sim wire"
+  [app]="chips platform ports desktop sim bus eeprom wire about profiles dump console backend"
+  [cli]="chips platform ports sim bus eeprom wire about profiles dump console backend"
 )
 # Folders that may include from every layer.
 include_anything="tests perf"
 
 # Folders that must build without Qt Widgets: kestrin-cli and what it and the headless tests
-# link. In platform/, only the files that are the widget services may use widgets.
-widget_free="chips platform sim bus eeprom wire backend cli"
-platform_widget_files="ErrorReportingApplication TopLevelErrorHandler WaitCursor WidgetMessageService WidgetServices"
+# link. The widget services are a folder of their own (desktop/), so the rule is per folder.
+widget_free="chips platform ports sim bus eeprom wire backend cli"
 
 # The Qt Widgets class headers: taken from the installed Qt when it is there, else this list
 # (Qt 6's QtWidgets headers), so the check also runs before the build tools are installed.
@@ -99,13 +100,8 @@ for dir in */; do
   fi
   read -r -a allowed <<<"${may_include[$dir]}"
   while IFS= read -r file; do
-    base=$(basename "$file")
-    base=${base%.*}
     widgets_allowed=yes
-    if contains "$dir" $widget_free; then
-      widgets_allowed=no
-      [ "$dir" = platform ] && contains "$base" $platform_widget_files && widgets_allowed=yes
-    fi
+    contains "$dir" $widget_free && widgets_allowed=no
     while IFS=: read -r line text; do
       if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
         path=${BASH_REMATCH[1]}

@@ -4,7 +4,7 @@
 
 #include "backend/BackendTexts.h"
 #include "sim/Bench.h"
-#include "tests/platform/HardwareFakes.h"
+#include "tests/ports/HardwareFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // run, and nothing reaches it by raw I/O until the user says yes.
 #include "WindowFixture.h"
 
-#include "platform/HardwareFakes.h"
-#include "platform/HardwarePortIo.h"
 #include "platform/IniFile.h"
-#include "platform/RawPortConsent.h"
+#include "ports/HardwareFakes.h"
+#include "ports/HardwarePortIo.h"
+#include "ports/RawPortConsent.h"
 
 namespace kestrin::testing {
 namespace {

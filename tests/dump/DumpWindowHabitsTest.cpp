@@ -4,8 +4,8 @@
 
 #include "DumpBench.h"
 #include "ImageDir.h"
+#include "desktop/WidgetMessageService.h"
 #include "dump/ByteProgressDialog.h"
-#include "platform/WidgetMessageService.h"
 #include "support/FakeMessageService.h"
 
 #include <QApplication>

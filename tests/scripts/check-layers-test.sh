@@ -11,11 +11,11 @@ check=$(cd "$(dirname "$check")" && pwd)/$(basename "$check")
 tree=$(mktemp -d)
 fake_bin=$(mktemp -d)
 trap 'rm -rf "$tree" "$fake_bin"' EXIT
-for dir in chips platform sim bus eeprom about profiles dump console backend app cli tests perf; do
+for dir in chips platform ports desktop sim bus eeprom about profiles dump console backend app cli tests perf; do
   mkdir -p "$tree/$dir"
   echo "#include <string>" >"$tree/$dir/Plain.cpp"
 done
-echo "#include <QWidget>" >"$tree/platform/WidgetServices.cpp"
+echo "#include <QWidget>" >"$tree/desktop/WidgetServices.cpp"
 
 problems=0
 # expect PASS|FAIL FILE LINE [NAMED]: puts LINE first in FILE of a copy of the tree and runs the
@@ -51,7 +51,10 @@ cases() {
   expect PASS app/Plain.cpp '#include "backend/OpenBackend.h"'
   expect PASS bus/Plain.cpp '#include <bus/TPI2C.h>'
   expect PASS bus/Plain.cpp '#include "Beside.h"'
-  expect PASS platform/WidgetServices.cpp '#include <QApplication>'
+  expect PASS desktop/WidgetServices.cpp '#include <QApplication>'
+  expect PASS desktop/Plain.cpp '#include "platform/Services.h"'
+  expect PASS backend/Plain.cpp '#include "ports/RawPortIo.h"'
+  expect PASS console/Plain.cpp '#include "desktop/WaitCursor.h"'
   expect PASS tests/Plain.cpp '#include "app/AppOptions.h"'
   expect PASS perf/Plain.cpp '#include <QWidget>'
 
@@ -64,7 +67,19 @@ cases() {
   expect FAIL platform/Plain.cpp '#include "bus/TPI2C.h"'
   expect FAIL platform/Plain.cpp '#include <sim/Bench.h>'
   expect FAIL platform/Plain.cpp '#include "chips/ChipCatalogue.h"'
-  expect FAIL platform/WidgetServices.cpp '#include "console/MainWindow.h"'
+  expect FAIL desktop/WidgetServices.cpp '#include "console/MainWindow.h"'
+  expect FAIL platform/Plain.cpp '#include "ports/RawPortIo.h"'
+  expect FAIL platform/Plain.cpp '#include "desktop/WaitCursor.h"'
+  # The real ports stand on the platform alone, and only the backend and the windows that
+  # ask for raw-port consent reach them: the engine and the bench know the port interface.
+  expect FAIL ports/Plain.cpp '#include "bus/TPI2C.h"'
+  expect FAIL ports/Plain.cpp '#include "desktop/WaitCursor.h"'
+  expect FAIL bus/Plain.cpp '#include "ports/RawPortIo.h"'
+  expect FAIL sim/Plain.cpp '#include <ports/ListedPorts.h>'
+  # The widget services reach only the layers that show windows.
+  expect FAIL cli/Plain.cpp '#include "desktop/WidgetMessageService.h"'
+  expect FAIL backend/Plain.cpp '#include "desktop/WaitCursor.h"'
+  expect FAIL profiles/Plain.cpp '#include "desktop/WaitCursor.h"'
   expect FAIL chips/Plain.cpp '#include "platform/IniFile.h"'
   expect FAIL bus/Plain.cpp '#include "sim/Bench.h"'
   expect FAIL sim/Plain.cpp '#include "bus/TPI2C.h"'
@@ -81,6 +96,9 @@ cases() {
   expect FAIL bus/Plain.cpp '#include <qwidget.h>'
   expect FAIL sim/Plain.cpp '#include <QLabel>'
   expect FAIL platform/Plain.cpp '#include <QApplication>'
+  # No file of a widget-free folder is let off by its name.
+  expect FAIL platform/WidgetServices.cpp '#include <QApplication>'
+  expect FAIL ports/Plain.cpp '#include <QWidget>'
   expect FAIL eeprom/Plain.cpp '#include <QMessageBox>'
   expect FAIL backend/Plain.cpp '#include <qapplication.h>'
   expect FAIL cli/Plain.cpp '#include <QApplication>'
