@@ -75,10 +75,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     CreditLabel = MakeLabel(Panel1, "Bit by bit over a passive port adapter.", {6, 70, 270, 15});
     Comments =
         MakeLabel(Panel1, kCommentsText, {6, 90, 270, 45}, Qt::AlignLeft | Qt::AlignTop, true);
-    Label3 = MakeLabel(Panel1, "Questions and reports: see the README beside the program.",
-                       {6, 134, 250, 30}, Qt::AlignLeft | Qt::AlignTop, true);
-    Label4 = MakeLabel(Panel1, "Free to use and to pass on, unchanged and free of charge.",
-                       {5, 166, 250, 30}, Qt::AlignLeft | Qt::AlignTop, true);
+    Label3 = MakeLabel(Panel1, kContactText, {6, 134, 270, 30}, Qt::AlignLeft | Qt::AlignTop, true);
+    Label4 =
+        MakeLabel(Panel1, kDistributionText, {5, 166, 270, 30}, Qt::AlignLeft | Qt::AlignTop, true);
     Version->setObjectName("Version");
     LastModified->setObjectName("LastModified");
     Comments->setObjectName("Comments");

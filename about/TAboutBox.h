@@ -39,5 +39,12 @@ inline constexpr const char* kAboutCaption = "Kestrin";
 inline constexpr const char* kCommentsText =
     "This program can access any passive IIC-bus interface connected to a parallel port "
     "(LPT1..LPT4).";
+/// Where an installed program's user finds help: the README goes to the documentation folder
+/// beside the copyright file, the man pages to man1.
+inline constexpr const char* kContactText =
+    "Help and reports: the README and the man pages kestrin(1) and kestrin-cli(1).";
+/// As LICENSE and packaging/copyright say.
+inline constexpr const char* kDistributionText =
+    "Free software under the GNU General Public License, version 3 or later.";
 
 } // namespace kestrin::about

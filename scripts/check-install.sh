@@ -13,7 +13,7 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/kestrin-cli bin/kestrin share/applications/kestrin.desktop \
          share/icons/hicolor/scalable/apps/kestrin.svg share/man/man1/kestrin.1 \
-         share/man/man1/kestrin-cli.1 share/doc/kestrin/copyright; do
+         share/man/man1/kestrin-cli.1 share/doc/kestrin/copyright share/doc/kestrin/README.md; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kestrin::about {
 namespace {
 
@@ -54,6 +56,46 @@ TEST(TAboutBoxTest, ShowsItsFixedTexts) {
     EXPECT_EQ(box.Comments->text().toStdString(), kCommentsText);
     EXPECT_EQ(box.Button1->text(), "&Ok");
     EXPECT_EQ(box.size(), QSize(298, 254));
+}
+
+struct AboutLineCase {
+    const char* name;
+    QLabel* TAboutBox::*label;
+    std::vector<const char*> fragments;
+};
+
+void PrintTo(const AboutLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AboutLineTest : public ::testing::TestWithParam<AboutLineCase> {};
+
+// The distribution line says what LICENSE says; the contact line names the help that an
+// installed program has (check-install shows the README and both man pages are installed).
+TEST_P(AboutLineTest, NamesWhatExists) {
+    TAboutBox box;
+    const QString text = (box.*GetParam().label)->text();
+    for (const char* fragment : GetParam().fragments)
+        EXPECT_TRUE(text.contains(fragment)) << text.toStdString() << " lacks " << fragment;
+    EXPECT_FALSE(text.contains("unchanged")) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AboutLineTest,
+    ::testing::Values(
+        AboutLineCase{"Distribution",
+                      &TAboutBox::Label4,
+                      {"GNU General Public License", "version 3 or later"}},
+        AboutLineCase{"Contact", &TAboutBox::Label3, {"README", "kestrin(1)", "kestrin-cli(1)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Both lines wrap into the two text lines their places have.
+TEST(TAboutBoxTest, ContactAndDistributionFitTheirPlaces) {
+    TAboutBox box;
+    for (QLabel* label : {box.Label3, box.Label4}) {
+        const int needed = label->heightForWidth(label->width());
+        EXPECT_LE(needed, label->height()) << label->text().toStdString();
+    }
 }
 
 TEST(TAboutBoxTest, EscapeClosesLikeOkButNotWhileItIsTheSplash) {
