@@ -2,6 +2,7 @@
 // under its splash), then runs the message loop until the main window closes.
 
 #include "about/ProgramPicture.h"
+#include "app/DisplayCheck.h"
 #include "app/ProgramBackend.h"
 #include "app/ProgramOptions.h"
 #include "backend/BackendTexts.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,15 @@ int main(int argc, char** argv) {
             std::fputs(app::kUsageText, stdout);
             return 0;
         }
+    }
+    const auto noDisplay = app::NoDisplayText([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    });
+    if (noDisplay) {
+        std::fprintf(stderr, "%s\n", noDisplay->c_str());
+        return 1;
     }
 
     platform::ErrorReportingApplication application(argc, argv);
