@@ -5,6 +5,7 @@
 #include "dump/ChipChoice.h"
 #include "dump/DumpInput.h"
 #include "dump/DumpTexts.h"
+#include "dump/JobCaption.h"
 #include "dump/TDumpForm.h"
 #include "dump/TransferScope.h"
 #include "eeprom/ImageError.h"
@@ -42,10 +43,6 @@ platform::FileDialogOptions ChipImageDialog(const char* title) {
     options.defaultExtension = kImageExtension;
     options.title = title;
     return options;
-}
-
-std::string Caption() {
-    return QString::fromLatin1(kDumpCaption).trimmed().toStdString();
 }
 
 } // namespace
@@ -122,7 +119,7 @@ void TDumpForm::LoadToChip(const chips::ChipInfo& chip) {
     const auto adr = ChipDeviceAdr(chip);
     if (!adr || i2c_ == nullptr) return;
     std::string text;
-    bool ok = false;
+    std::string caption;
     {
         const TransferScope scope(*this);
         eeprom::Programmer programmer(*i2c_, services_.ticks, chip, *adr);
@@ -141,10 +138,10 @@ void TDumpForm::LoadToChip(const chips::ChipInfo& chip) {
             verify = programmer.Verify(*range, Steps(progress));
         }
         text = eeprom::DescribeWriteAndVerify(chip, write, verify);
-        ok = write.Completed() && verify.Completed() && verify.differences == 0;
+        caption = JobCaption(write, write.Completed() ? &verify : nullptr);
     }
     AfterBusWork(); // what was written stays written, whatever the result
-    services_.messages.ShowMessage(text, ok ? Caption() : kErrorCaption);
+    services_.messages.ShowMessage(text, caption);
     ReadDump();
     ShowStatus(text);
 }
@@ -173,7 +170,7 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
         // Half an image would pass for a whole one later: no file at all.
         const std::string text = eeprom::DescribeJob(chip, read, "read") + ", no file written";
         ShowStatus(text);
-        services_.messages.ShowMessage(text, kErrorCaption);
+        services_.messages.ShowMessage(text, JobCaption(read));
         return;
     }
     try {
@@ -184,7 +181,7 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
     }
     const std::string text = eeprom::DescribeJob(chip, read, "read") + " into " + *file;
     ShowStatus(text);
-    services_.messages.ShowMessage(text, Caption());
+    services_.messages.ShowMessage(text, JobCaption(read));
 }
 
 void TDumpForm::VerifyChip(const chips::ChipInfo& chip) {
@@ -203,12 +200,12 @@ void TDumpForm::VerifyChip(const chips::ChipInfo& chip) {
     if (!verify.Completed()) {
         const std::string text = eeprom::DescribeJob(chip, verify, "compared");
         ShowStatus(text);
-        services_.messages.ShowMessage(text, kErrorCaption);
+        services_.messages.ShowMessage(text, JobCaption(verify));
         return;
     }
     const std::string text = eeprom::DescribeDifferences(chip, verify);
     ShowStatus(text);
-    services_.messages.ShowMessage(text, verify.differences == 0 ? Caption() : kErrorCaption);
+    services_.messages.ShowMessage(text, JobCaption(verify));
 }
 
 } // namespace kestrin::dump

@@ -101,7 +101,7 @@ TEST_F(DumpChip, LoadWritesByPagesAndVerifiesThenSaveAndVerifyUseTheFormats) {
     Answer("img.hex");
     form->Verify1Click();
     EXPECT_EQ(LastMessage(), "1 of 3 bytes differs: 7FFE wanted 42 read 00");
-    EXPECT_EQ(messages.messages.back().caption, "Error");
+    EXPECT_EQ(messages.messages.back().caption, "Verify"); // news about the chip, not a failure
 }
 
 TEST_F(DumpChip, AChipThatDoesNotAnswerIsNamedAndNoFileIsSaved) {
