@@ -1,5 +1,7 @@
 #include "console/LineRunner.h"
 
+#include "bus/TPI2C.h"
+
 #include "platform/Conversion.h"
 
 namespace kestrin::console {
@@ -50,6 +52,37 @@ void ScanForDevices(bus::TPI2C& driver, const std::function<void(std::uint8_t ad
 
 std::string DeviceLine(std::uint8_t adr) {
     return "Dev: " + platform::IntToHex(adr, 2);
+}
+
+namespace {
+
+bool SdaHeldLow(const std::string& busState) {
+    return busState.rfind(bus::kBusErrorText, 0) == 0 &&
+           busState.find(bus::kSdaLowText) != std::string::npos;
+}
+
+std::string TrimmedEnd(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string NoDeviceLine(const std::string& busState) {
+    if (busState.rfind(bus::kBusErrorText, 0) != 0) {
+        return "No device answered (check the port, the profile in Extra/Settings and the "
+               "adapter)";
+    }
+    std::string line = "No device answered: " + TrimmedEnd(busState);
+    if (SdaHeldLow(busState)) line += " (try Extra/Free stuck bus)";
+    return line;
+}
+
+std::string BusStateHint(const std::string& busState) {
+    if (!SdaHeldLow(busState)) return {};
+    return "SDA is held low. A device stopped in the middle of a read lets go after a few "
+           "clocks: Extra/Free stuck bus gives them.";
 }
 
 } // namespace kestrin::console

@@ -73,4 +73,13 @@ void ScanForDevices(bus::TPI2C& driver, const std::function<void(std::uint8_t ad
 /// The line a scan prints for a device that answered: "Dev: A0".
 std::string DeviceLine(std::uint8_t adr);
 
+/// The line a scan ends with when no device answered, so that silence never reads as a scan
+/// still to come. `busState` is the status label after the scan ("I2C ok." or the failed bus
+/// check, "I2C Error:SDA low "), which says whether the probes reached the bus at all.
+std::string NoDeviceLine(const std::string& busState);
+
+/// A hint for the status label's text: where the label says SDA is held low, where the cure
+/// is (a device stuck in a read lets go after a few clocks); empty for every other text.
+std::string BusStateHint(const std::string& busState);
+
 } // namespace kestrin::console

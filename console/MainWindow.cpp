@@ -225,7 +225,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
     statusHint_ += DateStamp1->VersionText();
-    Label1->setToolTip(statusHint_);
+    ShowStatusHint();
 }
 
 void TForm1::FormDestroy() {
@@ -416,9 +416,13 @@ void TForm1::I2CListBtnClick() {
         TForm1* form;
         ~ScanEnd() { form->EndWireRun(texts::kWireScanTitle); }
     } scanEnd{this};
-    ScanForDevices(driver, [this](std::uint8_t adr) {
+    int found = 0;
+    ScanForDevices(driver, [this, &found](std::uint8_t adr) {
         AppendReceiveLine(QString::fromStdString(DeviceLine(adr)));
+        ++found;
     });
+    if (found == 0)
+        AppendReceiveLine(QString::fromStdString(NoDeviceLine(Label1->text().toStdString())));
     AfterBusWork();
 }
 
@@ -431,6 +435,12 @@ void TForm1::FreeBus1Click() {
         label->SetCaption(bus::RecoveryText(recovery));
     }
     AfterBusWork();
+}
+
+void TForm1::ShowStatusHint() {
+    const std::string hint = BusStateHint(Label1->text().toStdString());
+    Label1->setToolTip(hint.empty() ? statusHint_
+                                    : QString::fromStdString(hint) + "\n\n" + statusHint_);
 }
 
 void TForm1::AfterBusWork() {

@@ -230,6 +230,8 @@ class TForm1 : public QMainWindow {
     /// The status bar's line: the backend, the port the driver uses, and what stands there.
     void ShowBackendLine();
     void AfterBusWork();
+    /// The status label's hint: a word on its bus state where one helps, then the credit line.
+    void ShowStatusHint();
     /// Runs a handler; what it raises is shown by the top-level error handler.
     void Guarded(const std::function<void()>& handler);
 
@@ -248,7 +250,7 @@ class TForm1 : public QMainWindow {
     std::filesystem::path settingsFile_;
     std::optional<std::string> commandFile_;
     int receiveMemoCapacity_;
-    std::unique_ptr<platform::LabelStatusLabel> statusLabel_;
+    std::unique_ptr<platform::StatusLabel> statusLabel_;
     TextEncoding commandEncoding_ = TextEncoding::Utf8;
     QString statusHint_;
     bool running_ = false;

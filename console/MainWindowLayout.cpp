@@ -25,6 +25,22 @@ namespace kestrin::console {
 
 namespace {
 
+/// The driver's status label: the bus state in Label1, whose hint follows each new text.
+class BusStateLabel final : public platform::StatusLabel {
+  public:
+    BusStateLabel(QLabel* label, std::function<void()> changed)
+        : label_(label), changed_(std::move(changed)) {}
+    std::string Caption() const override { return label_.Caption(); }
+    void SetCaption(const std::string& text) override {
+        label_.SetCaption(text);
+        changed_();
+    }
+
+  private:
+    platform::LabelStatusLabel label_;
+    std::function<void()> changed_;
+};
+
 constexpr int kWindowWidth = 802;
 constexpr int kWindowHeight = 578;
 constexpr int kTopStripHeight = 39;
@@ -174,7 +190,7 @@ void TForm1::BuildControls() {
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    statusLabel_ = std::make_unique<platform::LabelStatusLabel>(Label1);
+    statusLabel_ = std::make_unique<BusStateLabel>(Label1, [this] { ShowStatusHint(); });
 }
 
 void TForm1::BuildMenu() {

@@ -34,16 +34,47 @@ TEST_F(WindowControlsTest, TabMovesFromTheCommandMemoToSend) {
     EXPECT_TRUE(form->SendBtn->hasFocus());
 }
 
-TEST_F(WindowControlsTest, WithSdaHeldLowTheScanWritesNoLineAndReportsTheBus) {
+TEST_F(WindowControlsTest, WithSdaHeldLowTheScanSaysSoAndPointsAtFreeStuckBus) {
     Make();
     bench->SetSdaLowFault(true);
     form->I2C->SetBeepCount(1);
     Click(form->I2CListBtn);
-    EXPECT_TRUE(Received().isEmpty());
+    EXPECT_EQ(Received(), QStringList{"No device answered: I2C Error:SDA low (try Extra/Free "
+                                      "stuck bus)"});
     EXPECT_TRUE(form->Label1->text().startsWith("I2C Error:"))
         << form->Label1->text().toStdString();
     EXPECT_TRUE(form->Label1->text().contains("SDA low")) << form->Label1->text().toStdString();
     EXPECT_GT(beeper->Count(), 0);
+    EXPECT_TRUE(form->Label1->toolTip().startsWith("SDA is held low."))
+        << form->Label1->toolTip().toStdString();
+    EXPECT_TRUE(form->Label1->toolTip().contains("Extra/Free stuck bus"));
+    EXPECT_TRUE(form->Label1->toolTip().endsWith("Version V1.1.17")) << "the credit line stays";
+
+    // Once the bus works again the hint is the credit line alone.
+    bench->SetSdaLowFault(false);
+    Click(form->I2CListBtn);
+    EXPECT_EQ(form->Label1->text(), "I2C ok.");
+    EXPECT_FALSE(form->Label1->toolTip().contains("Free stuck bus"))
+        << form->Label1->toolTip().toStdString();
+}
+
+TEST_F(WindowControlsTest, AScanThatFindsNothingOnAWorkingBusSaysSo) {
+    sim::BenchConfig empty = sim::DefaultBenchConfig();
+    empty.devices.clear();
+    Make(std::nullopt, empty);
+    form->ReceiveMemo->setPlainText("before");
+    Click(form->I2CListBtn);
+    EXPECT_EQ(Received(), (QStringList{"before", "No device answered (check the port, the "
+                                                 "profile in Extra/Settings and the adapter)"}));
+    EXPECT_EQ(form->Label1->text(), "I2C ok.");
+}
+
+TEST_F(WindowControlsTest, WithSclHeldLowTheScanNamesTheLineButNotFreeStuckBus) {
+    Make();
+    bench->SetSclLowFault(true);
+    Click(form->I2CListBtn);
+    EXPECT_EQ(Received(), QStringList{"No device answered: I2C Error:SCL low"});
+    EXPECT_FALSE(form->Label1->toolTip().contains("Free stuck bus"));
 }
 
 TEST_F(WindowControlsTest, SetWritesBothRegistersAndShowsWhatReadsBack) {
