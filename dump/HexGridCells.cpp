@@ -18,8 +18,9 @@ int HexDigits(std::int32_t v) {
     return n == 0 ? 1 : n;
 }
 
-char PrintableChar(std::uint8_t b) {
-    return b < 0x20 ? '.' : static_cast<char>(b);
+char PrintableChar(std::uint8_t b, const GlyphSet& glyphs) {
+    const bool control = b < 0x20 || (b >= 0x7F && b <= 0x9F);
+    return control || !glyphs.test(b) ? '.' : static_cast<char>(b);
 }
 
 bool IsHexText(std::u16string_view s) {
@@ -95,7 +96,7 @@ std::string HexGridCells::CellText(int col, int row) const {
 std::string HexGridCells::GetRowText(int row) const {
     std::string text;
     for (int i = 1; i <= colCount_ && text.size() < kMaxRowText; ++i) {
-        if (const auto adr = ShownAdr(i, row)) text += PrintableChar(AskByte(*adr));
+        if (const auto adr = ShownAdr(i, row)) text += PrintableChar(AskByte(*adr), glyphs_);
     }
     return text;
 }
@@ -135,8 +136,9 @@ void HexGridCells::SetRowText(int row, std::u16string_view text) {
         const char16_t c = text[static_cast<std::size_t>(i - 1)];
         // A character that no byte can hold leaves its byte alone.
         if (c > 0xFF) continue;
-        // A '.' over a control code is how that byte is shown, not a new value for it.
-        if (current >= 0x20 || c != u'.') OnSetHexValue(*adr, static_cast<std::uint8_t>(c));
+        // A '.' over a byte shown as '.' is how that byte is shown, not a new value for it.
+        const bool shownAsDot = current != '.' && PrintableChar(current, glyphs_) == '.';
+        if (!shownAsDot || c != u'.') OnSetHexValue(*adr, static_cast<std::uint8_t>(c));
     }
 }
 

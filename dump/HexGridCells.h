@@ -2,6 +2,7 @@
 // The hex grid's arithmetic and text rules without pixels: which address a cell shows, what
 // text it holds, and how an edited text turns into byte writes.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,8 +31,17 @@ inline constexpr std::size_t kMaxRowText = 255;
 
 /// Digits needed for V in hex: 1 for 0..15, 2 for 16..255, ...; 8 for negative values.
 int HexDigits(std::int32_t v);
-/// '.' for control codes below 0x20; every other code stands for itself.
-char PrintableChar(std::uint8_t b);
+/// Which of the 256 Latin-1 characters the grid's font can draw.
+using GlyphSet = std::bitset<256>;
+/// Every character: the code rules alone decide.
+inline GlyphSet AllGlyphs() {
+    return GlyphSet().set();
+}
+
+/// '.' for the control codes 0x00-0x1F and 0x7F-0x9F, which no font draws as a character,
+/// and for a character `glyphs` lacks (an empty box says less than the dot does); every
+/// other code stands for itself.
+char PrintableChar(std::uint8_t b, const GlyphSet& glyphs = AllGlyphs());
 /// Only 0-9, A-F, a-f; the empty text counts as hex.
 bool IsHexText(std::u16string_view s);
 
@@ -71,6 +81,9 @@ class HexGridCells {
     GetHexFn OnGetHexValue;
     SetHexFn OnSetHexValue;
 
+    /// The characters the grid's font has; the text column shows '.' for the others.
+    void SetGlyphs(const GlyphSet& glyphs) { glyphs_ = glyphs; }
+
     int ColCount() const { return colCount_ + 2; }
     int TextCol() const { return colCount_ + 1; }
     /// Rows the range needs (header included), or nothing for an empty range.
@@ -103,6 +116,7 @@ class HexGridCells {
     std::int16_t colCount_ = 16;
     std::int32_t startAdr_ = 0;
     std::int32_t endAdr_ = 31;
+    GlyphSet glyphs_ = AllGlyphs();
 };
 
 } // namespace kestrin::dump

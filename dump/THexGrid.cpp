@@ -195,6 +195,10 @@ void THexGrid::UpdateLayout() {
     if (!layoutPending_) return;
     layoutPending_ = false;
     const QFontMetrics metrics(font());
+    GlyphSet glyphs;
+    for (int b = 0; b < 256; ++b)
+        glyphs.set(static_cast<std::size_t>(b), metrics.inFont(QChar(b)));
+    cells_.SetGlyphs(glyphs);
     GridMetrics m;
     m.charWidth = metrics.horizontalAdvance(QStringLiteral("D"));
     // Every character of the text column has the width of "D" in a fixed font; measured as

@@ -180,11 +180,36 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, HexDigitsBoundaries,
                                            DigitsCase{INT_MAX, 8}, DigitsCase{-1, 8},
                                            DigitsCase{INT_MIN, 8}));
 
+// Every byte value: the C0 and C1 control codes (and DEL) are dots, the rest stand for
+// themselves while the font has them.
 TEST(PrintableChar, ControlCodesBecomeDotsEverythingElseStands) {
     for (int b = 0; b < 256; ++b) {
-        const char expected = b < 0x20 ? '.' : static_cast<char>(b);
+        const bool control = b <= 0x1F || (b >= 0x7F && b <= 0x9F);
+        const char expected = control ? '.' : static_cast<char>(b);
         EXPECT_EQ(PrintableChar(static_cast<std::uint8_t>(b)), expected) << b;
     }
+}
+
+TEST(PrintableChar, ACharacterTheFontLacksBecomesADot) {
+    GlyphSet glyphs = AllGlyphs();
+    glyphs.reset(0xE9);
+    glyphs.reset('A');
+    EXPECT_EQ(PrintableChar(0xE9, glyphs), '.');
+    EXPECT_EQ(PrintableChar('A', glyphs), '.');
+    EXPECT_EQ(PrintableChar('B', glyphs), 'B');
+    EXPECT_EQ(PrintableChar(0xE8, glyphs), static_cast<char>(0xE8));
+}
+
+TEST(RowText, ShowsDotsForWhatTheFontCannotDraw) {
+    HexGridCells cells;
+    cells.SetHexEndAdr(4);
+    Store store;
+    store.bytes = {{0, 'K'}, {1, 0x7F}, {2, 0x85}, {3, 0xE9}, {4, 0xA9}};
+    store.Attach(cells);
+    GlyphSet glyphs = AllGlyphs();
+    glyphs.reset(0xA9);
+    cells.SetGlyphs(glyphs);
+    EXPECT_EQ(cells.GetRowText(1), std::string("K..\xE9."));
 }
 
 TEST(IsHexText, AcceptsOnlyHexDigits) {
@@ -282,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, RowTextCommit,
     ::testing::Values(
         RowTextCase{"DotOverControlCodeLeavesIt", {0x1F, 0x2E}, 1, u"..", {{1, 0x2E}}},
+        RowTextCase{"DotOverC1CodeOrDelLeavesIt", {0x7F, 0x9F, 0xA0}, 2, u"...", {{2, 0x2E}}},
         RowTextCase{"DotOverDotWritesIt", {0x2E}, 0, u".", {{0, 0x2E}}},
         RowTextCase{"UnchangedCharactersAreWrittenToo",
                     {'A', 'B', 'C'},

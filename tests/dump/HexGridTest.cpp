@@ -146,6 +146,26 @@ INSTANTIATE_TEST_SUITE_P(GridOnStore, TextColumnPaint,
                                            RowByteCase{0x85, "next line 85"},
                                            RowByteCase{0x7F, "delete 7F"}));
 
+// All 256 byte values in the text column: a control code or a character the grid's own font
+// has no glyph for is a dot, never an empty box.
+TEST_F(GridOnStore, TheTextColumnShowsDotsForWhatItsFontCannotDraw) {
+    grid.SetHexEndAdr(255);
+    Paint();
+    const QFontMetrics metrics(grid.font());
+    int lacking = 0;
+    for (int b = 0; b < 256; ++b) {
+        const int row = b / 16 + 1;
+        const std::string text = grid.CellText(17, row);
+        ASSERT_EQ(text.size(), 16u) << "row " << row;
+        const bool control = b < 0x20 || (b >= 0x7F && b <= 0x9F);
+        const bool drawable = metrics.inFont(QChar(b));
+        if (!control && !drawable) ++lacking;
+        const char expected = control || !drawable ? '.' : static_cast<char>(b);
+        EXPECT_EQ(text[static_cast<std::size_t>(b % 16)], expected) << "byte " << b;
+    }
+    RecordProperty("CharactersTheFontLacks", lacking);
+}
+
 TEST_F(GridOnStore, EmptyRangeKeepsTheRowsAndShowsNoBytes) {
     Paint();
     grid.SetHexEndAdr(-1);
