@@ -9,23 +9,32 @@ std::uint8_t AddressByte(const I2cMessage& message) {
 
 namespace {
 
+/// Why a byte went unacknowledged: a clock held past the stretch limit cancels the transfer,
+/// and then no byte is acknowledged, though no device refused one.
+TransferOutcome Refused(const TPI2C& driver, TransferOutcome refusal) {
+    return driver.ClockHeld() ? TransferOutcome::ClockHeld : refusal;
+}
+
 /// Runs the messages between the first start and the stop; the caller sends the stop.
 TransferResult SendMessages(TPI2C& driver, std::span<I2cMessage> messages) {
     for (std::size_t m = 0; m < messages.size(); ++m) {
         I2cMessage& message = messages[m];
         driver.StartCondition(); // after the first message this is the repeated start
         if (!driver.SendByte(AddressByte(message))) {
-            return {TransferOutcome::AddressNotAcknowledged, m, 0};
+            return {Refused(driver, TransferOutcome::AddressNotAcknowledged), m, 0, true};
         }
         if (message.direction == MessageDirection::Write) {
             for (std::size_t i = 0; i < message.data.size(); ++i) {
                 if (!driver.SendByte(message.data[i])) {
-                    return {TransferOutcome::DataNotAcknowledged, m, i};
+                    return {Refused(driver, TransferOutcome::DataNotAcknowledged), m, i};
                 }
             }
         } else {
-            for (std::size_t i = 0; i < message.data.size(); ++i)
+            for (std::size_t i = 0; i < message.data.size(); ++i) {
                 message.data[i] = driver.ReceiveByte(i + 1 == message.data.size());
+                // A read byte has no answer from the device to fail on, only the clock.
+                if (driver.ClockHeld()) return {TransferOutcome::ClockHeld, m, i};
+            }
         }
     }
     return {};
@@ -37,8 +46,12 @@ TransferResult TransferMessages(TPI2C& driver, std::span<I2cMessage> messages) {
     if (!driver.CheckBus() || driver.PortAdr() == 0) return {TransferOutcome::BusCheckFailed};
     if (messages.empty()) return {};
     // One way out of the transfer, so the stop is sent whatever happened on the way.
-    const TransferResult result = SendMessages(driver, messages);
+    TransferResult result = SendMessages(driver, messages);
     driver.StopCondition();
+    // Held in the stop: every byte went over, but the stop that ends the transfer did not.
+    if (result.outcome == TransferOutcome::Done && driver.ClockHeld()) {
+        result = {TransferOutcome::ClockHeld, messages.size() - 1, messages.back().data.size()};
+    }
     return result;
 }
 

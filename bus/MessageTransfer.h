@@ -32,21 +32,30 @@ enum class TransferOutcome : std::uint8_t {
     AddressNotAcknowledged,
     /// The device refused byte `byte` of write message `message`.
     DataNotAcknowledged,
+    /// SCL stayed low past the driver's stretch limit in the address of `message`
+    /// (`atAddress`), in its byte `byte`, or in the closing stop (`byte` is then one past the
+    /// last message's last byte): nobody refused anything, the transfer timed out.
+    ClockHeld,
 };
 
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Done;
     std::size_t message = 0; ///< the message that failed
-    std::size_t byte = 0;    ///< DataNotAcknowledged: the byte of that message
+    std::size_t byte = 0;    ///< DataNotAcknowledged, ClockHeld: the byte of that message
+    /// AddressNotAcknowledged, ClockHeld: it happened in the address byte, before any data.
+    bool atAddress = false;
+
+    bool operator==(const TransferResult&) const = default;
 };
 
 /// The address byte on the wire: the 7-bit address shifted up, with the read bit.
 std::uint8_t AddressByte(const I2cMessage& message);
 
 /// Sends the messages as one transfer. A byte that is not acknowledged ends the transfer at
-/// once with a stop, as a master must not talk on to a device that refused it; the last byte
-/// of every read message is answered with no acknowledge, so that the device lets go of SDA
-/// for the repeated start or the stop. Read data lands in the read messages.
+/// once with a stop, as a master must not talk on to a device that refused it; so does a clock
+/// held past the driver's stretch limit, which the result tells apart from a refusal. The last
+/// byte of every read message is answered with no acknowledge, so that the device lets go of
+/// SDA for the repeated start or the stop. Read data lands in the read messages.
 TransferResult TransferMessages(TPI2C& driver, std::span<I2cMessage> messages);
 
 } // namespace kestrin::bus

@@ -200,17 +200,17 @@ void TPI2C::SclLow() {
     BusDelay();
 }
 
-void TPI2C::SclHigh() {
+ClockWait TPI2C::SclHigh() {
     WriteLine(LoggedLine::Scl, map_.SclOut, true);
-    if (portAdr_ == 0) return; // no line to wait for
+    if (portAdr_ == 0) return ClockWait::High; // no line to wait for
     // A device may stretch the clock: wait without limit, serving the window now and then so
     // that Cancel can end the wait. The counter wraps and is never reset.
     std::uint16_t k = 0;
     std::optional<std::int64_t> heldSinceNs;
     for (;;) {
-        if (ReadScl()) return;
-        if (!busActive_) return;
-        if (stretchLimitMs_ > 0 && StretchLimitReached(heldSinceNs)) return;
+        if (ReadScl()) return ClockWait::High;
+        if (!busActive_) return ClockWait::Cancelled;
+        if (stretchLimitMs_ > 0 && StretchLimitReached(heldSinceNs)) return ClockWait::Held;
         k = static_cast<std::uint16_t>(k + 1);
         if (k == kSclWaitPumpAt) services_.pump.ProcessPendingMessages();
     }
@@ -224,6 +224,7 @@ bool TPI2C::StretchLimitReached(std::optional<std::int64_t>& heldSinceNs) {
     }
     if (now - *heldSinceNs < std::int64_t{stretchLimitMs_} * 1000000) return false;
     CancelTransfer();
+    clockHeld_ = true;
     if (OnClockHeld) OnClockHeld(this);
     return true;
 }
@@ -244,6 +245,7 @@ bool TPI2C::ReadScl() {
 
 bool TPI2C::CheckBus() {
     busActive_ = false;
+    clockHeld_ = false;
     SetPortValue0(initialPortValue0_);
     SetPortValue2(initialPortValue2_);
     SdaHigh();

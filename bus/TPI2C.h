@@ -46,6 +46,17 @@ struct TPI2CServices {
     platform::MonotonicClock* clock = nullptr;
 };
 
+/// How the wait for SCL to rise ended.
+enum class ClockWait : std::uint8_t {
+    /// SCL reads high (or has no sense line, or there is no port to wait on).
+    High,
+    /// The operation was cancelled, or none is armed (as in the bus check): SCL was sampled
+    /// once more and may still be low.
+    Cancelled,
+    /// SCL stayed low past the stretch limit; the wait cancelled the running operation.
+    Held,
+};
+
 /// The status texts of the bus check.
 inline constexpr const char* kBusOkText = "I2C ok.";
 inline constexpr const char* kBusErrorText = "I2C Error:";
@@ -143,11 +154,16 @@ class TPI2C : public QObject {
     }
     /// Called when the stretch limit has cancelled a transfer, inside the clock wait.
     std::function<void(TPI2C* sender)> OnClockHeld;
+    /// True when the stretch limit cancelled the operation that runs (or ran last): a byte
+    /// that then went unacknowledged was never answered, not refused. The bus check clears it.
+    bool ClockHeld() const {
+        return clockHeld_;
+    }
 
     // Line operations.
     void SdaHigh();
     void SdaLow();
-    void SclHigh();
+    ClockWait SclHigh();
     void SclLow();
     bool ReadSda();
     bool ReadScl();
@@ -236,6 +252,7 @@ class TPI2C : public QObject {
     double nsPerRound_ = 0;         // of the last calibration; 0: unknown, no floor
     std::int64_t delayFloorNs_ = 0; // for delayCount_ rounds
     std::int32_t stretchLimitMs_ = 0;
+    bool clockHeld_ = false;
     LineLog lineLog_;
 };
 

@@ -11,8 +11,11 @@ using bus::TransferOutcome;
 
 std::string TransferFailure(const bus::TransferResult& result,
                             const std::vector<bus::I2cMessage>& messages) {
+    // A held clock has been reported by the driver's stretch-limit handler as it happened;
+    // saying that a byte was not acknowledged as well would blame the device for a refusal.
     if (result.outcome == TransferOutcome::Done ||
-        result.outcome == TransferOutcome::BusCheckFailed) {
+        result.outcome == TransferOutcome::BusCheckFailed ||
+        result.outcome == TransferOutcome::ClockHeld) {
         return {};
     }
     const bus::I2cMessage& message = messages.at(result.message);

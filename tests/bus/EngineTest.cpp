@@ -7,9 +7,12 @@ using kestrin::bus::bcAck;
 using kestrin::bus::bcRead;
 using kestrin::bus::bcStart;
 using kestrin::bus::bcStop;
+using kestrin::bus::ClockWait;
 using kestrin::bus::TBusCmd;
+using kestrin::bus::TPI2C;
 using kestrin::platform::TextStatusLabel;
 using kestrin::testing::DriverFixture;
+using kestrin::testing::SteppingClock;
 
 namespace {
 
@@ -117,6 +120,61 @@ TEST_F(Engine, WithoutSclSenseTheClockIsNeverWaitedFor) {
     driver->SclHigh();
     EXPECT_EQ(pump.count, 0);
 }
+
+/// How a clock wait ends, on a driver whose clock moves on by 1 ms at every read.
+struct ClockWaitCase {
+    const char* name;
+    bool sclSense;        ///< the map reads SCL back
+    bool sclReadsHigh;    ///< what the status register says about SCL
+    bool armed;           ///< a bus check ran (and nothing cancelled since)
+    std::int32_t limitMs; ///< the stretch limit; 0: none
+    bool cancelInPump;    ///< the first pump of the wait cancels
+    ClockWait ends;
+    bool clockHeld; ///< ClockHeld() afterwards
+};
+
+void PrintTo(const ClockWaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClockWaitCases : public ::testing::TestWithParam<ClockWaitCase>, protected PhilipsDriver {};
+
+TEST_P(ClockWaitCases, SclHighSaysHowTheWaitEnded) {
+    const ClockWaitCase& c = GetParam();
+    SteppingClock clock(1000000);
+    TPI2C timed({port, ticks, beeper, pump, &clock});
+    timed.SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+    timed.SetDelayCount(0);
+    if (!c.sclSense) timed.SetSclInMask(0);
+    timed.SetStretchLimitMs(c.limitMs);
+    LinesRead(true, true);
+    if (c.armed) {
+        ASSERT_TRUE(timed.CheckBus());
+    }
+    if (c.cancelInPump) pump.onPump = [&timed] { timed.CancelTransfer(); };
+    LinesRead(true, c.sclReadsHigh);
+    EXPECT_EQ(timed.SclHigh(), c.ends);
+    EXPECT_EQ(timed.ClockHeld(), c.clockHeld);
+    EXPECT_EQ(timed.BusActive(), c.armed && c.ends == ClockWait::High);
+    // The next bus check starts the next operation clear.
+    LinesRead(true, true);
+    ASSERT_TRUE(timed.CheckBus());
+    EXPECT_FALSE(timed.ClockHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockWaitCases,
+    ::testing::Values(
+        ClockWaitCase{"SclRises", true, true, true, 5, false, ClockWait::High, false},
+        ClockWaitCase{"NoSenseLineNeverWaits", false, false, true, 5, false, ClockWait::High,
+                      false},
+        ClockWaitCase{"NotArmedSamplesOnce", true, false, false, 0, false, ClockWait::Cancelled,
+                      false},
+        ClockWaitCase{"CancelledInTheWait", true, false, true, 0, true, ClockWait::Cancelled,
+                      false},
+        // 1 ms a clock read: the first low sample starts the count, the sixth read passes 5 ms.
+        ClockWaitCase{"HeldPastTheLimit", true, false, true, 5, false, ClockWait::Held, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Engine, FailedCheckLeavesTheCommandWordsAsCopiesWithTheirAckBits) {
     LinesRead(false, true);

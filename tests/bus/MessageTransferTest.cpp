@@ -10,6 +10,7 @@ using kestrin::bus::I2cMessage;
 using kestrin::bus::MessageDirection;
 using kestrin::bus::TransferMessages;
 using kestrin::bus::TransferOutcome;
+using kestrin::bus::TransferResult;
 using kestrin::sim::DefaultBenchConfig;
 using kestrin::sim::ManualBenchClock;
 using kestrin::testing::kCheck;
@@ -78,6 +79,89 @@ TEST_F(Messages, AFailedBusCheckSendsNothing) {
     std::vector<I2cMessage> messages{{R, 0x50, {0}}};
     EXPECT_EQ(TransferMessages(*driver, messages).outcome, TransferOutcome::BusCheckFailed);
     EXPECT_EQ(label.Caption(), "I2C Error:SDA low ");
+}
+
+/// A stretcher at 70 (7-bit 38) that holds SCL for 100 µs of bench time after each byte, and
+/// a second driver whose own clock moves on by 1 ms at every read, with a 5 ms stretch limit:
+/// the bench's clock stands still, so every hold outlasts the limit.
+class HeldClock : public ::testing::Test, protected kestrin::testing::BenchRig<ManualBenchClock> {
+  protected:
+    static kestrin::sim::BenchConfig WithStretcher() {
+        kestrin::sim::BenchConfig config = DefaultBenchConfig();
+        kestrin::sim::DeviceConfig stretcher = kestrin::sim::MakeDevice("STRETCH", 0x70);
+        stretcher.holdUs = 100;
+        config.devices.push_back(stretcher);
+        return config;
+    }
+    HeldClock() : BenchRig(WithStretcher()), stepping(1000000) {
+        limited = std::make_unique<kestrin::bus::TPI2C>(
+            kestrin::bus::TPI2CServices{*bench, driverTicks, beeper, pump, &stepping});
+        limited->SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+        limited->SetDelayCount(0);
+        limited->SetStretchLimitMs(5);
+    }
+    kestrin::testing::SteppingClock stepping;
+    std::unique_ptr<kestrin::bus::TPI2C> limited;
+};
+
+} // namespace
+
+namespace kestrin::bus {
+
+void PrintTo(const TransferResult& r, std::ostream* os) {
+    *os << "outcome " << static_cast<int>(r.outcome) << ", message " << r.message << ", byte "
+        << r.byte << (r.atAddress ? ", at the address" : "");
+}
+
+} // namespace kestrin::bus
+
+namespace {
+
+struct HeldCase {
+    const char* name;
+    std::vector<I2cMessage> messages;
+    TransferResult result;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldCases : public HeldClock, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldCases, ATimeoutIsToldApartFromARefusal) {
+    std::vector<I2cMessage> messages = GetParam().messages;
+    EXPECT_EQ(TransferMessages(*limited, messages), GetParam().result);
+}
+
+// The stretcher holds SCL after each byte's acknowledge, its address's too, so the limit runs
+// out in the clocks that come next: those of the following byte, of a repeated start, or of
+// the stop.
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldCases,
+    ::testing::Values(
+        HeldCase{
+            "InAWrittenByte", {{W, 0x38, {0x55, 0x66}}}, {TransferOutcome::ClockHeld, 0, 0, false}},
+        HeldCase{"InAReadByte", {{R, 0x38, {0, 0}}}, {TransferOutcome::ClockHeld, 0, 0, false}},
+        HeldCase{"InTheNextAddress",
+                 {{W, 0x38, {}}, {R, 0x38, {0}}},
+                 {TransferOutcome::ClockHeld, 1, 0, true}},
+        // Held in the stop: the bytes went over, but the stop that ends the write never did.
+        HeldCase{"InTheStop",
+                 {{W, 0x50, {0x00}}, {W, 0x38, {}}},
+                 {TransferOutcome::ClockHeld, 1, 0, false}},
+        HeldCase{"ARefusalIsStillARefusal",
+                 {{W, 0x50, {0x00}}, {W, 0x21, {0x00}}},
+                 {TransferOutcome::AddressNotAcknowledged, 1, 0, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeldClock, TheNextTransferAfterAHeldClockStartsClear) {
+    std::vector<I2cMessage> held{{W, 0x38, {0x55, 0x66}}};
+    ASSERT_EQ(TransferMessages(*limited, held).outcome, TransferOutcome::ClockHeld);
+    clock.AdvanceUs(150); // the stretcher lets go
+    std::vector<I2cMessage> refused{{W, 0x21, {0x00}}};
+    EXPECT_EQ(TransferMessages(*limited, refused),
+              (TransferResult{TransferOutcome::AddressNotAcknowledged, 0, 0, true}));
 }
 
 } // namespace

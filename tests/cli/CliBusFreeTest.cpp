@@ -87,6 +87,20 @@ TEST_F(BusFreeBench, AStretchTimeoutCancelsTheTransferAsAHeldClock) {
     EXPECT_NE(hex.err.find("more than 20 ms"), std::string::npos) << "0x14 reads as 20";
 }
 
+TEST_F(BusFreeBench, ATransferCutShortByAHeldClockBlamesTheClockAndNoDevice) {
+    // The device holds SCL after its address, so the limit runs out in the data byte.
+    for (const std::string message : {"w1@0x10", "r1@0x10"}) {
+        std::vector<std::string> args{"--sim", WithHeldClock(), "--delay", "0", "--stretch-timeout",
+                                      "20",    "transfer",      message};
+        if (message[0] == 'w') args.push_back("0x00");
+        const auto r = Cli(args);
+        EXPECT_EQ(r.code, 1) << message;
+        EXPECT_EQ(r.out, "") << message << ": no data from a cancelled read";
+        EXPECT_NE(r.err.find("SCL held low for more than 20 ms"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("acknowledge"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(BusFreeBench, CtrlCInAHeldClockCancelsTheRunningTransfer) {
     // As if Ctrl-C came while the driver waits for the clock: the wait serves queued work.
     QTimer::singleShot(100, [] { kestrin::cli::RequestInterrupt(); });
