@@ -202,7 +202,11 @@ TEST_F(StretchLimit, AStretchShorterThanTheLimitIsWaitedFor) {
     EXPECT_EQ(held, 0);
     EXPECT_EQ(results[1] & bcAck, bcAck);
     EXPECT_EQ(results[2] & bcAck, bcAck);
-    EXPECT_GE(pump.count, 1);
+    // Three holds (after 70, 55 and 66; the last one in the stop), each waited out by one pump
+    // after 30 000 low samples, which the pump's 150 µs of bench time ends: each low sample
+    // reads the clock once, the first to start the count.
+    EXPECT_EQ(pump.count, 3);
+    EXPECT_EQ(stepping->reads, 3 * 30000);
 }
 
 TEST_F(StretchLimit, WithoutALimitNoClockIsRead) {

@@ -18,88 +18,75 @@ void AddRound(std::vector<std::uint32_t>& script, std::uint32_t empty, std::uint
     script.insert(script.end(), {0, empty, 1000, 1000 + full});
 }
 
-class Calibration : public ::testing::Test, protected DriverFixture {
-  protected:
-    void Calibrate(const std::vector<std::uint32_t>& script) {
-        ScriptedTicks scripted(script);
-        kestrin::bus::TPI2C calibrated({port, scripted, beeper, pump});
-        reads = scripted.reads;
-        result = calibrated.DelayCount();
-    }
-    int reads = 0;
-    std::int32_t result = 0;
+/// A calibration on a scripted clock: `lead` rounds whose loops took `leadMs` (empty 0 ms),
+/// then the rounds of `finals`; how many clock reads it took and the count it gave.
+struct CalibrationCase {
+    const char* name;
+    int lead;
+    std::uint32_t leadMs;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> finals; ///< empty and full loop ms
+    int reads;
+    std::int32_t count;
 };
 
-TEST_F(Calibration, ExactlyThreeHundredMillisecondsRepeatsAndThreeHundredOneEnds) {
-    std::vector<std::uint32_t> script;
-    AddRound(script, 0, 100);
-    AddRound(script, 0, 300);
-    AddRound(script, 1, 301);
-    AddRound(script, 1, 900); // must not be reached
-    Calibrate(script);
-    EXPECT_EQ(reads, 12);
-    // N = 8: X = 300 000 µs, Y = 60 000 periods, 8 / 60 000 rounds to 0, plus 1.
-    EXPECT_EQ(result, 1);
+void PrintTo(const CalibrationCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(Calibration, ResultIsRoundsPerFiveMicrosecondsPlusOne) {
-    // Twenty rounds: N = 2^20. 1 048 576 rounds in 300 ms are 17.476 rounds per 5 µs.
+class Calibration : public ::testing::TestWithParam<CalibrationCase>, protected DriverFixture {};
+
+TEST_P(Calibration, CountsRoundsPerFiveMicrosecondsPlusOne) {
+    const CalibrationCase& c = GetParam();
     std::vector<std::uint32_t> script;
-    for (int i = 0; i < 19; ++i)
-        AddRound(script, 0, 200);
-    AddRound(script, 10, 310);
-    Calibrate(script);
-    EXPECT_EQ(reads, 80);
-    EXPECT_EQ(result, 18);
+    for (int i = 0; i < c.lead; ++i)
+        AddRound(script, 0, c.leadMs);
+    for (const auto& [empty, full] : c.finals)
+        AddRound(script, empty, full);
+    ScriptedTicks scripted(script);
+    kestrin::bus::TPI2C calibrated({port, scripted, beeper, pump});
+    EXPECT_EQ(scripted.reads, c.reads);
+    EXPECT_EQ(calibrated.DelayCount(), c.count);
 }
 
-TEST_F(Calibration, LargeCountsDoNotOverflow) {
-    // N = 2^32 rounds in 600 ms: a 32-bit N would have wrapped on the way there.
-    std::vector<std::uint32_t> script;
-    for (int i = 0; i < 30; ++i)
-        AddRound(script, 0, 10);
-    AddRound(script, 0, 300);
-    AddRound(script, 0, 600);
-    Calibrate(script);
-    // 2^32 / 120 000 = 35 791.4
-    EXPECT_EQ(result, 35792);
-}
-
-TEST_F(Calibration, AFinalRoundSlowerThanTheOneBeforeIsMeasuredAgain) {
-    // N = 2^19 ran at 200 ms; N = 2^20 took 440 ms, 10 % slower per round: the processor was
-    // taken away. The second measurement, 402 ms, is in line and counts.
-    std::vector<std::uint32_t> script;
-    for (int i = 0; i < 19; ++i)
-        AddRound(script, 0, 200);
-    AddRound(script, 0, 440);
-    AddRound(script, 0, 402);
-    AddRound(script, 0, 999); // must not be reached
-    Calibrate(script);
-    EXPECT_EQ(reads, 84);
-    // 2^20 / (402 000 / 5) = 13.04; the disturbed round alone would have given 12 + 1.
-    EXPECT_EQ(result, 14);
-}
-
-TEST_F(Calibration, AClockThatDidNotAdvanceBetweenTheLoopsCountsTheFullLoop) {
-    std::vector<std::uint32_t> script;
-    AddRound(script, 400, 400);
-    Calibrate(script);
-    EXPECT_EQ(reads, 4);
-    // N = 2: the full loop's 400 ms count, 2 / 80 000 rounds to 0, plus 1.
-    EXPECT_EQ(result, 1);
-}
-
-TEST_F(Calibration, AClockThatDidNotAdvanceAfterManyRoundsStillGivesTheRate) {
-    // N = 2^20: the empty loop took as long as the full one, so the full loop's 400 ms count.
-    std::vector<std::uint32_t> script;
-    for (int i = 0; i < 19; ++i)
-        AddRound(script, 0, 200);
-    AddRound(script, 400, 400);
-    Calibrate(script);
-    EXPECT_EQ(reads, 80);
-    // 2^20 / (400 000 / 5) = 13.1; the 0 ms difference taken as 1 ms would give 5 244.
-    EXPECT_EQ(result, 14);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Calibration,
+    ::testing::Values(
+        // N = 8 ends it (its round after 900 is never read): X = 300 000 µs, Y = 60 000
+        // periods, 8 / 60 000 rounds to 0, plus 1.
+        CalibrationCase{"ExactlyThreeHundredMsRepeatsAndThreeHundredOneEnds",
+                        0,
+                        0,
+                        {{0, 100}, {0, 300}, {1, 301}, {1, 900}},
+                        12,
+                        1},
+        // Twenty rounds: N = 2^20. 1 048 576 rounds in 300 ms are 17.476 rounds per 5 µs.
+        CalibrationCase{"RoundsPerFiveMicroseconds", 19, 200, {{10, 310}}, 80, 18},
+        // N = 2^32 rounds in 600 ms (2^32 / 120 000 = 35 791.4): a 32-bit N would have wrapped
+        // on the way there.
+        CalibrationCase{"LargeCountsDoNotOverflow", 30, 10, {{0, 300}, {0, 600}}, 128, 35792},
+        // N = 2^19 ran at 200 ms; N = 2^20 took 440 ms, 10 % slower per round: the processor
+        // was taken away. The second measurement, 402 ms, is in line and counts (its round
+        // after 999 is never read): 2^20 / (402 000 / 5) = 13.04, where the disturbed round
+        // alone would have given 12 + 1.
+        CalibrationCase{"AFinalRoundSlowerThanTheOneBeforeIsMeasuredAgain",
+                        19,
+                        200,
+                        {{0, 440}, {0, 402}, {0, 999}},
+                        84,
+                        14},
+        // N = 2: the full loop's 400 ms count, 2 / 80 000 rounds to 0, plus 1.
+        CalibrationCase{
+            "AClockThatDidNotAdvanceBetweenTheLoopsCountsTheFullLoop", 0, 0, {{400, 400}}, 4, 1},
+        // N = 2^20: the empty loop took as long as the full one, so the full loop's 400 ms
+        // count: 2^20 / (400 000 / 5) = 13.1; the 0 ms difference taken as 1 ms would give
+        // 5 244.
+        CalibrationCase{"AClockThatDidNotAdvanceAfterManyRoundsStillGivesTheRate",
+                        19,
+                        200,
+                        {{400, 400}},
+                        80,
+                        14}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 /// The real clock, with every read it gives kept.
 class RecordedClock final : public kestrin::platform::TickCounter {
@@ -111,7 +98,9 @@ class RecordedClock final : public kestrin::platform::TickCounter {
     kestrin::platform::SteadyTickCounter clock;
 };
 
-TEST_F(Calibration, TheRealClockEndsOnTheFirstFullLoopOverThreeHundredMilliseconds) {
+class RealCalibration : public ::testing::Test, protected DriverFixture {};
+
+TEST_F(RealCalibration, EndsOnTheFirstFullLoopOverThreeHundredMilliseconds) {
     RecordedClock clock;
     kestrin::bus::TPI2C real({port, clock, beeper, pump});
     ASSERT_EQ(clock.reads.size() % 4, 0u);
