@@ -1,6 +1,7 @@
 #include "sim/Bench.h"
 
 #include "sim/BenchFileError.h"
+#include "sim/DeviceKinds.h"
 #include "sim/Eeprom.h"
 #include "sim/EepromImage.h"
 #include "sim/Lm75.h"
@@ -18,9 +19,6 @@
 namespace kestrin::sim {
 
 namespace {
-
-constexpr std::int64_t kNsPerUs = 1000;
-constexpr std::int64_t kNsPerMs = 1000000;
 
 void CheckConfig(const BenchConfig& config) {
     if (config.stuckReadClocks < 0 || config.stuckReadClocks > StuckRead::kMaxClocks) {
@@ -90,23 +88,15 @@ Bench::~Bench() {
 
 void Bench::BuildDevices() {
     for (const DeviceConfig& device : config_.devices) {
-        const std::string type = CanonicalDeviceType(device.type);
-        if (const EepromModel* model = FindEepromModel(type)) {
-            auto eeprom = std::make_unique<Eeprom>(*model, device.adr,
-                                                   std::int64_t{device.writeTimeMs} * kNsPerMs);
-            eeprom->SetWriteProtected(device.writeProtected);
-            if (!device.image.empty()) {
-                eeprom->Load(ReadEepromImage(device.image, model->size));
-                images_.push_back({eeprom.get(), device.image});
+        const DeviceKind* kind = FindDeviceKind(device.type);
+        // CheckConfig has refused an unknown type; a device is never guessed.
+        if (kind == nullptr)
+            throw std::invalid_argument("unknown device type '" + device.type + "'");
+        devices_.push_back(kind->build(device));
+        if (!device.image.empty()) {
+            if (auto* eeprom = dynamic_cast<Eeprom*>(devices_.back().get())) {
+                images_.push_back({eeprom, device.image});
             }
-            devices_.push_back(std::move(eeprom));
-        } else if (type == kPcf8574Type) {
-            devices_.push_back(std::make_unique<Pcf8574>(device.adr, device.pins));
-        } else if (type == kLm75Type) {
-            devices_.push_back(std::make_unique<Lm75>(device.adr, device.tempHalfDegrees));
-        } else {
-            devices_.push_back(
-                std::make_unique<Stretcher>(device.adr, std::int64_t{device.holdUs} * kNsPerUs));
         }
         bus_.AttachDevice(*devices_.back());
     }

@@ -1,9 +1,9 @@
 #include "sim/BenchConfig.h"
 
+#include "sim/DeviceKinds.h"
 #include "sim/EepromModels.h"
 
 #include "platform/Conversion.h"
-#include "platform/IniFile.h"
 
 #include <algorithm>
 
@@ -29,70 +29,27 @@ BenchConfig DefaultBenchConfig() {
 
 std::string CanonicalDeviceType(std::string_view type) {
     if (const EepromModel* model = FindEepromModel(type)) return std::string(model->name);
-    for (std::string_view known : {kPcf8574Type, kLm75Type, kStretchType}) {
-        if (platform::SameName(type, known)) return std::string(known);
-    }
+    if (const DeviceKind* kind = FindDeviceKind(type)) return std::string(kind->name);
     return {};
 }
 
 std::uint8_t DefaultAddress(std::string_view type) {
-    const std::string canonical = CanonicalDeviceType(type);
-    if (canonical == kPcf8574Type) return 0x40;
-    if (canonical == kLm75Type) return 0x90;
-    if (canonical == kStretchType) return 0x20;
-    return 0xA0;
+    const DeviceKind* kind = FindDeviceKind(type);
+    return kind ? kind->defaultAdr : 0xA0;
 }
-
-namespace {
-
-std::string Hex(std::uint32_t value) {
-    return platform::IntToHex(value, 2);
-}
-
-std::string CheckRange(std::uint8_t adr, std::uint8_t first, std::uint8_t last,
-                       std::string_view type) {
-    if (adr < first || adr > last) {
-        return "a " + std::string(type) + " answers only at " + Hex(first) + " to " + Hex(last) +
-               ", not at " + Hex(adr);
-    }
-    return {};
-}
-
-} // namespace
 
 std::string CheckDevice(const DeviceConfig& device) {
-    const std::string type = CanonicalDeviceType(device.type);
-    if (type.empty()) return "unknown device type '" + device.type + "'";
+    const DeviceKind* kind = FindDeviceKind(device.type);
+    if (kind == nullptr) return "unknown device type '" + device.type + "'";
+    const auto hex = [](std::uint32_t value) { return platform::IntToHex(value, 2); };
     if (device.adr & 1) {
-        return "address " + Hex(device.adr) + " is a read address; give the even write address";
+        return "address " + hex(device.adr) + " is a read address; give the even write address";
     }
-    if (const EepromModel* model = FindEepromModel(type)) {
-        if (auto range = CheckRange(device.adr, 0xA0, 0xAE, type); !range.empty()) return range;
-        if (device.adr & model->BlockBits()) {
-            return "a " + type + " uses address bits " + Hex(model->BlockBits()) +
-                   " for its blocks; give its first address " +
-                   Hex(device.adr & ~model->BlockBits()) + ", not " + Hex(device.adr);
-        }
-        if (device.writeTimeMs < 0 || device.writeTimeMs > kMaxWriteTimeMs) {
-            return "write time " + std::to_string(device.writeTimeMs) + " ms is outside 0 to " +
-                   std::to_string(kMaxWriteTimeMs);
-        }
-    } else if (type == kPcf8574Type) {
-        return CheckRange(device.adr, 0x40, 0x4E, type);
-    } else if (type == kLm75Type) {
-        if (auto range = CheckRange(device.adr, 0x90, 0x9E, type); !range.empty()) return range;
-        if (device.tempHalfDegrees < kMinTempHalfDegrees ||
-            device.tempHalfDegrees > kMaxTempHalfDegrees) {
-            return "temperature outside -55 to 125 degC";
-        }
-    } else if (type == kStretchType) {
-        if (device.adr == 0) return "address 00 is the general call, no device address";
-        if (device.holdUs < 0 || device.holdUs > kMaxHoldUs) {
-            return "hold time " + std::to_string(device.holdUs) + " us is outside 0 to " +
-                   std::to_string(kMaxHoldUs);
-        }
+    if (device.adr < kind->firstAdr || device.adr > kind->lastAdr) {
+        return "a " + CanonicalDeviceType(device.type) + " answers only at " + hex(kind->firstAdr) +
+               " to " + hex(kind->lastAdr) + ", not at " + hex(device.adr);
     }
-    return {};
+    return kind->check(device);
 }
 
 std::vector<std::uint8_t> AddressesOf(const DeviceConfig& device) {

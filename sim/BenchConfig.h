@@ -16,6 +16,7 @@ inline constexpr std::string_view kPcf8574Type = "PCF8574";
 inline constexpr std::string_view kLm75Type = "LM75";
 inline constexpr std::string_view kStretchType = "STRETCH";
 
+/// One device's settings; the keys of each kind fill its own fields.
 struct DeviceConfig {
     /// "24C01" ... "24C1024", "PCF8574", "LM75" or "STRETCH"; case is ignored.
     std::string type;
@@ -61,6 +62,8 @@ inline constexpr std::int32_t kMaxWriteTimeMs = 1000;
 inline constexpr std::int32_t kMaxHoldUs = 1000000;
 inline constexpr std::int32_t kMinTempHalfDegrees = -110; // -55 degC
 inline constexpr std::int32_t kMaxTempHalfDegrees = 250;  // 125 degC
+
+// The answers below come from the table of device kinds (sim/DeviceKinds.h).
 
 /// The canonical spelling of a device type ("24c02" gives "24C02"); empty when unknown.
 std::string CanonicalDeviceType(std::string_view type);
