@@ -1,12 +1,18 @@
-#include "cli/I2cToolsCommands.h"
+#include "cli/Commands.h"
 
 #include "backend/KeptBench.h"
 #include "sim/KeptDefaultBench.h"
+
+#include <CLI/CLI.hpp>
 
 #include <ostream>
 
 namespace kestrin::cli {
 
+namespace {
+
+/// `bench reset`: erases the default bench's kept chips; needs no bus. Refused with --sim
+/// BENCH.ini, whose images are the bench file's own.
 int ResetDefaultBench(const GlobalOptions& options, std::ostream& out) {
     if (options.simBench && !options.simBench->empty()) {
         throw UsageError("bench reset erases the default bench's chips; the images of " +
@@ -19,6 +25,17 @@ int ResetDefaultBench(const GlobalOptions& options, std::ostream& out) {
                            : "erased the default bench's chips")
         << " (" << folder.string() << ")\n";
     return kExitOk;
+}
+
+} // namespace
+
+CommandHandler AddBenchCommand(CLI::App& command) {
+    command.require_subcommand(1);
+    CLI::App* reset = command.add_subcommand("reset", "erase the default bench's EEPROMs");
+    return [reset](CommandRun& run) {
+        if (reset->parsed()) return ResetDefaultBench(run.Global(), run.Out());
+        return int{kExitOk};
+    };
 }
 
 } // namespace kestrin::cli

@@ -1,5 +1,4 @@
-#include "cli/ChipCommands.h"
-
+#include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "dump/DumpInput.h"
 #include "dump/TransferRate.h"
@@ -10,14 +9,29 @@
 #include "eeprom/Programmer.h"
 #include "platform/Conversion.h"
 
+#include <CLI/CLI.hpp>
 #include <unistd.h>
 
 #include <iomanip>
+#include <memory>
 #include <ostream>
 
 namespace kestrin::cli {
 
 namespace {
+
+struct ChipJobOptions {
+    std::string chip;         ///< --chip NAME, required
+    std::string adr = "A0";   ///< --adr, the device's write address, hex
+    std::string start;        ///< --start, empty: 0
+    std::string size;         ///< --size, empty: the image's, or to the chip's end
+    std::string format;       ///< --format, empty: by the file's extension
+    std::string fill;         ///< --fill VALUE for the gaps of an image, empty: none
+    bool cut = false;         ///< --cut: an image longer than the range is cut, not refused
+    bool noVerify = false;    ///< --no-verify
+    std::string value = "FF"; ///< erase: the value, hex
+    std::string file;         ///< FILE: the image
+};
 
 const chips::ChipInfo& Chip(const ChipJobOptions& options) {
     if (options.chip.empty()) throw UsageError("give the chip with --chip (see kestrin-cli chips)");
@@ -150,7 +164,7 @@ eeprom::Programmer MakeProgrammer(CliSession& session, const chips::ChipInfo& ch
 }
 
 /// Writes, then verifies unless told not to; one summary line either way.
-int WriteAndVerify(CliSession& session, const ChipJobOptions& options, const chips::ChipInfo& chip,
+int WriteAndVerify(CliSession& session, bool noVerify, const chips::ChipInfo& chip,
                    std::uint8_t adr, const eeprom::ChipRange& range) {
     auto programmer = MakeProgrammer(session, chip, adr);
     eeprom::JobReport write;
@@ -160,7 +174,7 @@ int WriteAndVerify(CliSession& session, const ChipJobOptions& options, const chi
     }
     if (!write.Completed())
         return Failure(session, eeprom::DescribeJob(chip, write, "written"), write);
-    if (options.noVerify) {
+    if (noVerify) {
         session.Err() << eeprom::DescribeJob(chip, write, "written") << '\n';
         return kExitOk;
     }
@@ -175,40 +189,22 @@ int WriteAndVerify(CliSession& session, const ChipJobOptions& options, const chi
     return verify.differences == 0 ? kExitOk : kExitVerifyFailed;
 }
 
-} // namespace
+/// The part and its device address, the arguments every programmer command takes.
+struct ChipTarget {
+    const chips::ChipInfo* chip;
+    std::uint8_t adr;
+};
 
-void CheckChipOptions(const ChipJobOptions& options) {
+ChipTarget Target(const ChipJobOptions& options) {
     const chips::ChipInfo& chip = Chip(options);
-    DeviceAdr(options, chip);
-    Range(options);
-    HexByte(options.value, "--value");
+    return {&chip, DeviceAdr(options, chip)};
 }
 
-int ListChips(std::ostream& out) {
-    out << "chip      bytes   page  address  blocks\n";
-    for (const chips::ChipInfo& chip : chips::Chips()) {
-        out << std::left << std::setw(8) << chip.name << std::right << std::setw(8) << chip.size
-            << std::setw(7) << chip.pageSize << std::setw(6) << 8 * chip.wordAddressBytes << " bit"
-            << std::setw(8) << chip.Blocks() << '\n';
-    }
-    return kExitOk;
-}
-
-int ReadChip(CliSession& session, const ChipJobOptions& options, const std::string& file) {
-    const chips::ChipInfo& chip = Chip(options);
-    const std::uint8_t adr = DeviceAdr(options, chip);
-    const eeprom::AddressSpan span = ChosenRange(options, chip);
-    eeprom::ImageFormat format;
-    try {
-        format = eeprom::ChooseFormat(file, options.format);
-        // A range the file cannot hold is refused before the chip is read.
-        const std::string problem = eeprom::ImageRangeProblem(format, span.start, span.length);
-        if (!problem.empty()) throw eeprom::ImageError(problem);
-    } catch (const eeprom::ImageError& e) {
-        throw UsageError(e.what());
-    }
+int ReadChip(CliSession& session, const ChipTarget& target, const eeprom::AddressSpan& span,
+             eeprom::ImageFormat format, const std::string& file) {
+    const chips::ChipInfo& chip = *target.chip;
     std::vector<std::uint8_t> bytes(span.length);
-    auto programmer = MakeProgrammer(session, chip, adr);
+    auto programmer = MakeProgrammer(session, chip, target.adr);
     eeprom::JobReport read;
     {
         Progress progress(session, span.length);
@@ -226,18 +222,9 @@ int ReadChip(CliSession& session, const ChipJobOptions& options, const std::stri
     return kExitOk;
 }
 
-int WriteChip(CliSession& session, const ChipJobOptions& options, const std::string& file) {
-    const chips::ChipInfo& chip = Chip(options);
-    const std::uint8_t adr = DeviceAdr(options, chip);
-    const eeprom::ChipRange range = LoadImage(options, chip, file);
-    return WriteAndVerify(session, options, chip, adr, range);
-}
-
-int VerifyChip(CliSession& session, const ChipJobOptions& options, const std::string& file) {
-    const chips::ChipInfo& chip = Chip(options);
-    const std::uint8_t adr = DeviceAdr(options, chip);
-    const eeprom::ChipRange range = LoadImage(options, chip, file);
-    auto programmer = MakeProgrammer(session, chip, adr);
+int VerifyChip(CliSession& session, const ChipTarget& target, const eeprom::ChipRange& range) {
+    const chips::ChipInfo& chip = *target.chip;
+    auto programmer = MakeProgrammer(session, chip, target.adr);
     eeprom::JobReport verify;
     {
         Progress progress(session, range.GivenCount());
@@ -250,14 +237,111 @@ int VerifyChip(CliSession& session, const ChipJobOptions& options, const std::st
     return verify.differences == 0 ? kExitOk : kExitVerifyFailed;
 }
 
-int EraseChip(CliSession& session, const ChipJobOptions& options) {
-    const chips::ChipInfo& chip = Chip(options);
-    const std::uint8_t adr = DeviceAdr(options, chip);
-    const eeprom::AddressSpan span = ChosenRange(options, chip);
-    const std::uint8_t value = HexByte(options.value, "--value");
-    return WriteAndVerify(
-        session, options, chip, adr,
-        eeprom::ChipRange::Whole(span.start, std::vector<std::uint8_t>(span.length, value)));
+// The options of the programmer's commands, each registered where the command wants it.
+
+std::shared_ptr<ChipJobOptions> AddChipOptions(CLI::App& command) {
+    auto o = std::make_shared<ChipJobOptions>();
+    command.add_option("--chip", o->chip, "the part, e.g. 24C256 (see: kestrin-cli chips)")
+        ->required()
+        ->type_name("NAME");
+    command.add_option("--adr", o->adr, "device write address, hex")->capture_default_str();
+    command.add_option("--start", o->start, "first chip address (default 0; 0x or $ for hex)")
+        ->type_name("ADR");
+    command.add_option("--size", o->size, "bytes (default: the image's, or to the chip's end)")
+        ->type_name("N");
+    return o;
+}
+
+void AddImageOptions(CLI::App& command, ChipJobOptions& o, const char* what) {
+    command.add_option("FILE", o.file, what)->required();
+    command
+        .add_option("--format", o.format,
+                    "bin, hex, srec, s19, s28 or s37 (default: by the file's extension)")
+        ->type_name("FMT");
+}
+
+void AddWriteOptions(CLI::App& command, ChipJobOptions& o) {
+    command
+        .add_option("--fill", o.fill,
+                    "hex value for the gaps of a HEX or S-record image (default: left as they "
+                    "are)")
+        ->type_name("HEX");
+    command.add_flag("--cut", o.cut, "cut an image longer than the range instead of refusing it");
+}
+
+void AddNoVerifyFlag(CLI::App& command, ChipJobOptions& o) {
+    command.add_flag("--no-verify", o.noVerify, "skip the verify after writing");
+}
+
+} // namespace
+
+CommandHandler AddChipsCommand(CLI::App&) {
+    return [](CommandRun& run) {
+        std::ostream& out = run.Out();
+        out << "chip      bytes   page  address  blocks\n";
+        for (const chips::ChipInfo& chip : chips::Chips()) {
+            out << std::left << std::setw(8) << chip.name << std::right << std::setw(8) << chip.size
+                << std::setw(7) << chip.pageSize << std::setw(6) << 8 * chip.wordAddressBytes
+                << " bit" << std::setw(8) << chip.Blocks() << '\n';
+        }
+        return int{kExitOk};
+    };
+}
+
+CommandHandler AddReadCommand(CLI::App& command) {
+    auto o = AddChipOptions(command);
+    AddImageOptions(command, *o, "image file to write (.bin, .hex, .s19, .srec, ...)");
+    return [o](CommandRun& run) {
+        const ChipTarget target = Target(*o);
+        const eeprom::AddressSpan span = ChosenRange(*o, *target.chip);
+        eeprom::ImageFormat format;
+        try {
+            format = eeprom::ChooseFormat(o->file, o->format);
+            // A range the file cannot hold is refused before the chip is read.
+            const std::string problem = eeprom::ImageRangeProblem(format, span.start, span.length);
+            if (!problem.empty()) throw eeprom::ImageError(problem);
+        } catch (const eeprom::ImageError& e) {
+            throw UsageError(e.what());
+        }
+        return ReadChip(run.Session(), target, span, format, o->file);
+    };
+}
+
+CommandHandler AddWriteCommand(CLI::App& command) {
+    auto o = AddChipOptions(command);
+    AddImageOptions(command, *o, "image file to read (.bin, .hex, .s19, .srec, ...)");
+    AddWriteOptions(command, *o);
+    AddNoVerifyFlag(command, *o);
+    return [o](CommandRun& run) {
+        const ChipTarget target = Target(*o);
+        const eeprom::ChipRange range = LoadImage(*o, *target.chip, o->file);
+        return WriteAndVerify(run.Session(), o->noVerify, *target.chip, target.adr, range);
+    };
+}
+
+CommandHandler AddVerifyCommand(CLI::App& command) {
+    auto o = AddChipOptions(command);
+    AddImageOptions(command, *o, "image file to compare with");
+    AddWriteOptions(command, *o);
+    return [o](CommandRun& run) {
+        const ChipTarget target = Target(*o);
+        const eeprom::ChipRange range = LoadImage(*o, *target.chip, o->file);
+        return VerifyChip(run.Session(), target, range);
+    };
+}
+
+CommandHandler AddEraseCommand(CLI::App& command) {
+    auto o = AddChipOptions(command);
+    command.add_option("--value", o->value, "the value, hex")->capture_default_str();
+    AddNoVerifyFlag(command, *o);
+    return [o](CommandRun& run) {
+        const ChipTarget target = Target(*o);
+        const eeprom::AddressSpan span = ChosenRange(*o, *target.chip);
+        const std::uint8_t value = HexByte(o->value, "--value");
+        return WriteAndVerify(
+            run.Session(), o->noVerify, *target.chip, target.adr,
+            eeprom::ChipRange::Whole(span.start, std::vector<std::uint8_t>(span.length, value)));
+    };
 }
 
 } // namespace kestrin::cli

@@ -1,12 +1,8 @@
 #include "cli/CliMain.h"
 
-#include "cli/ChipCommands.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
-#include "cli/I2cToolsCommands.h"
 #include "cli/Interrupt.h"
-#include "cli/ProfileOption.h"
-#include "console/CommandFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -44,33 +40,9 @@ The default bench keeps its EEPROMs in $XDG_STATE_HOME/kestrin/bench
 (~/.local/state/kestrin/bench); "kestrin-cli bench reset" erases them.
 )";
 
-std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
-    if (file == "-") {
-        std::ostringstream text;
-        text << in.rdbuf();
-        return console::ParseCommandText(text.str());
-    }
-    try {
-        return console::LoadCommandFile(file);
-    } catch (const std::runtime_error& e) {
-        throw UsageError(e.what());
-    }
-}
-
-} // namespace
-
-int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err, bool errIsTerminal) {
-    CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
-                 "simulated bench where there is no port.",
-                 "kestrin-cli"};
-    app.footer(kFooter);
-    app.require_subcommand(1);
-    app.fallthrough();
-
-    GlobalOptions global;
-    global.errIsTerminal = errIsTerminal;
-    std::string simFile;
+/// The options that come before the subcommand; returns --sim, whose count tells whether it
+/// was given.
+CLI::Option* AddGlobalOptions(CLI::App& app, GlobalOptions& global, std::string& simFile) {
     auto* simOption = app.add_option("--sim", simFile,
                                      "run on the simulated bench, described by BENCH.ini or the "
                                      "default bench")
@@ -102,93 +74,44 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         ->type_name("MS");
     app.add_flag("-v,--verbose", global.verbose,
                  "name the backend on stderr also when stderr is no terminal");
+    return simOption;
+}
 
-    std::string runFile = "-";
-    auto* run = app.add_subcommand("run", "run every line of a command file (- for stdin)");
-    run->add_option("FILE", runFile, "command file, or - for standard input");
+/// After a command that opened the session: the bench written back, and how the run ended.
+int FinishSession(CliSession& session, int code, std::ostream& err) {
+    session.Finish();
+    // Nobody reads the output any more: end as a program killed by SIGPIPE would be seen by
+    // the shell, but with the bench written back.
+    if (OutputClosed()) return kExitOutputClosed;
+    // Ctrl-C may have cancelled a transfer that then ran out: the command ended early.
+    if (Interrupted() && code != kExitInterrupted && code != kExitInputError) {
+        err << "interrupted\n";
+        code = kExitInterrupted;
+    }
+    return code;
+}
 
-    std::string lineText;
-    auto* line = app.add_subcommand("line", "run one command line");
-    line->add_option("TEXT", lineText, "the command line, e.g. \"s A0 00 s A1 x x p\"")->required();
+} // namespace
 
-    auto* scan = app.add_subcommand("scan", "list the devices that answer their address");
+int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+           std::ostream& err, bool errIsTerminal) {
+    CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
+                 "simulated bench where there is no port.",
+                 "kestrin-cli"};
+    app.footer(kFooter);
+    app.require_subcommand(1);
+    app.fallthrough();
 
-    auto* recover = app.add_subcommand(
-        "recover", "free a bus that a device stopped in the middle of a read holds low");
+    GlobalOptions global;
+    global.errIsTerminal = errIsTerminal;
+    std::string simFile;
+    CLI::Option* simOption = AddGlobalOptions(app, global, simFile);
 
-    auto* profilesCommand = app.add_subcommand(
-        "profiles", "list the interface profiles of the settings file, * marks the active one");
-
-    std::string compileText;
-    auto* compile = app.add_subcommand("compile", "print the command words of a line");
-    compile->add_option("TEXT", compileText, "the command line")->required();
-
-    EepromOptions eeprom;
-    std::string eepromFile;
-    auto addEepromOptions = [&](CLI::App* sub) {
-        sub->add_option("--adr", eeprom.adr, "device write address, hex")->capture_default_str();
-        sub->add_option("--type", eeprom.type, "word address size: 8 or 16 bit")
-            ->check(CLI::IsMember({8, 16}))
-            ->capture_default_str();
-        sub->add_option("--size", eeprom.size, "bytes, 1 to 32767")->capture_default_str();
-    };
-    auto* dump = app.add_subcommand("dump", "save the EEPROM into FILE, or print a hex dump");
-    addEepromOptions(dump);
-    dump->add_option("FILE", eepromFile, "image file to write (raw bytes)");
-    auto* load = app.add_subcommand("load", "write FILE into the EEPROM, byte by byte");
-    addEepromOptions(load);
-    load->add_option("FILE", eepromFile, "image file to read (raw bytes)")->required();
-
-    I2cToolsArguments i2cTools;
-    AddI2cToolsCommands(app, i2cTools);
-
-    ChipJobOptions chipJob;
-    std::string chipFile;
-    auto addChipOptions = [&](CLI::App* sub) {
-        sub->add_option("--chip", chipJob.chip, "the part, e.g. 24C256 (see: kestrin-cli chips)")
-            ->required()
-            ->type_name("NAME");
-        sub->add_option("--adr", chipJob.adr, "device write address, hex")->capture_default_str();
-        sub->add_option("--start", chipJob.start, "first chip address (default 0; 0x or $ for hex)")
-            ->type_name("ADR");
-        sub->add_option("--size", chipJob.size,
-                        "bytes (default: the image's, or to the chip's end)")
-            ->type_name("N");
-    };
-    auto addImageOptions = [&](CLI::App* sub, const char* what) {
-        sub->add_option("FILE", chipFile, what)->required();
-        sub->add_option("--format", chipJob.format,
-                        "bin, hex, srec, s19, s28 or s37 (default: by the file's extension)")
-            ->type_name("FMT");
-    };
-    auto addWriteOptions = [&](CLI::App* sub) {
-        sub->add_option("--fill", chipJob.fill,
-                        "hex value for the gaps of a HEX or S-record image (default: left as they "
-                        "are)")
-            ->type_name("HEX");
-        sub->add_flag("--cut", chipJob.cut,
-                      "cut an image longer than the range instead of refusing it");
-    };
-    auto* chipsCommand =
-        app.add_subcommand("chips", "list the EEPROMs the programmer knows, with their geometry");
-    auto* readChip = app.add_subcommand("read", "read the chip into FILE, sequentially");
-    addChipOptions(readChip);
-    addImageOptions(readChip, "image file to write (.bin, .hex, .s19, .srec, ...)");
-    auto* writeChip =
-        app.add_subcommand("write", "write FILE into the chip page by page, then verify it");
-    addChipOptions(writeChip);
-    addImageOptions(writeChip, "image file to read (.bin, .hex, .s19, .srec, ...)");
-    addWriteOptions(writeChip);
-    writeChip->add_flag("--no-verify", chipJob.noVerify, "skip the verify after writing");
-    auto* verifyChip = app.add_subcommand("verify", "compare the chip with FILE; exit 3 when "
-                                                    "bytes differ");
-    addChipOptions(verifyChip);
-    addImageOptions(verifyChip, "image file to compare with");
-    addWriteOptions(verifyChip);
-    auto* eraseChip = app.add_subcommand("erase", "write one value over the chip, then verify");
-    addChipOptions(eraseChip);
-    eraseChip->add_option("--value", chipJob.value, "the value, hex")->capture_default_str();
-    eraseChip->add_flag("--no-verify", chipJob.noVerify, "skip the verify after writing");
+    std::vector<std::pair<CLI::App*, CommandHandler>> commands;
+    for (const CommandRow& row : CommandTable()) {
+        CLI::App* command = app.add_subcommand(row.name, row.description);
+        commands.emplace_back(command, row.add(*command));
+    }
 
     try {
         app.parse(argc, argv);
@@ -203,42 +126,14 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     if (simOption->count() > 0) global.simBench = simFile;
 
     try {
-        if (compile->parsed()) return CompileText(compileText, out, err);
-        if (profilesCommand->parsed()) return ListProfiles(global, out);
-        if (chipsCommand->parsed()) return ListChips(out);
-        const bool chipJobGiven = readChip->parsed() || writeChip->parsed() ||
-                                  verifyChip->parsed() || eraseChip->parsed();
-        if (chipJobGiven) CheckChipOptions(chipJob);
-        // Read the input before the driver calibrates, so that a missing file costs nothing.
-        std::vector<std::string> lines;
-        if (run->parsed()) lines = ReadLines(runFile, in);
-        if (line->parsed()) lines = {lineText};
-        I2cToolsJob job = PrepareI2cToolsJob(i2cTools);
-        if (job.kind == I2cToolsJob::Kind::BenchReset) return ResetDefaultBench(global, out);
-        if (job.verbose) global.verbose = true;
-
-        CliSession session(global, out, err);
-        int code = kExitOk;
-        if (job.kind != I2cToolsJob::Kind::None) code = RunI2cToolsJob(session, job);
-        if (run->parsed() || line->parsed()) code = RunLines(session, lines);
-        if (scan->parsed()) code = ScanBus(session);
-        if (dump->parsed()) code = DumpEeprom(session, eeprom, eepromFile);
-        if (load->parsed()) code = LoadEeprom(session, eeprom, eepromFile);
-        if (readChip->parsed()) code = ReadChip(session, chipJob, chipFile);
-        if (writeChip->parsed()) code = WriteChip(session, chipJob, chipFile);
-        if (verifyChip->parsed()) code = VerifyChip(session, chipJob, chipFile);
-        if (eraseChip->parsed()) code = EraseChip(session, chipJob);
-        if (recover->parsed()) code = RecoverBus(session);
-        session.Finish();
-        // Nobody reads the output any more: end as a program killed by SIGPIPE would be seen by
-        // the shell, but with the bench written back.
-        if (OutputClosed()) return kExitOutputClosed;
-        // Ctrl-C may have cancelled a transfer that then ran out: the command ended early.
-        if (Interrupted() && code != kExitInterrupted && code != kExitInputError) {
-            err << "interrupted\n";
-            code = kExitInterrupted;
+        for (auto& [command, handler] : commands) {
+            if (!command->parsed()) continue;
+            CommandRun run(global, in, out, err);
+            const int code = handler(run);
+            CliSession* session = run.OpenedSession();
+            return session ? FinishSession(*session, code, err) : code;
         }
-        return code;
+        return kExitOk;
     } catch (const UsageError& e) {
         err << "Error: " << e.what() << '\n';
         return kExitInputError;

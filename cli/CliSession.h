@@ -24,6 +24,7 @@ enum ExitCode : int {
     kExitOk = 0,
     kExitBusError = 1,
     kExitInputError = 2,
+    kExitVerifyFailed = 3, ///< a verify (or a write's verify) found bytes that differ
     kExitInterrupted = 130,
     kExitOutputClosed = 141, ///< 128 + SIGPIPE: the reader of the output went away
 };

@@ -1,37 +1,76 @@
 #pragma once
-// The subcommands of kestrin-cli, one file each, all over one CliSession.
+// kestrin-cli's subcommands as one table. Each row names a command; the command's own file adds
+// its options and arguments and returns what runs once they are parsed. A handler checks its
+// arguments first and opens the session (the backend and the calibration) only then, so that a
+// typo costs no calibration.
 
 #include "cli/CliSession.h"
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <span>
+
+namespace CLI {
+class App;
+}
 
 namespace kestrin::cli {
 
-/// Runs every line as the window's Send All does and prints each result line.
-int RunLines(CliSession& session, const std::vector<std::string>& lines);
+/// One invocation as a handler sees it: the global options, the streams, and the session.
+class CommandRun {
+  public:
+    CommandRun(GlobalOptions& global, std::istream& in, std::ostream& out, std::ostream& err);
+    ~CommandRun();
 
-/// Prints "Dev: A0" for every write address that answers.
-int ScanBus(CliSession& session);
+    GlobalOptions& Global() { return global_; }
+    std::istream& In() { return in_; }
+    std::ostream& Out() { return out_; }
+    std::ostream& Err() { return err_; }
+    /// The session, built on the first call from the global options.
+    CliSession& Session();
+    /// The session if a handler opened one, else nullptr.
+    CliSession* OpenedSession() { return session_.get(); }
 
-/// Frees a bus that a device stuck in a read holds: clocks SCL until SDA is let go, then sends
-/// a stop. 0 and the result on stdout when both lines are high, else 1 and why on stderr.
-int RecoverBus(CliSession& session);
-
-/// Prints the command words of one line ("0x01A0 0x0000 ..."); needs no bus.
-int CompileText(const std::string& text, std::ostream& out, std::ostream& err);
-
-struct EepromOptions {
-    std::string adr = "A0"; ///< the device's write address, hex
-    int type = 8;           ///< 8 or 16 bit word addresses
-    std::string size = "128";
+  private:
+    GlobalOptions& global_;
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<CliSession> session_;
 };
 
-/// Saves the EEPROM into `file`, or prints a hex dump when `file` is empty.
-int DumpEeprom(CliSession& session, const EepromOptions& options, const std::string& file);
+/// What a command does once the parse has filled its options; returns the exit status.
+using CommandHandler = std::function<int(CommandRun& run)>;
 
-/// Writes `file` into the EEPROM byte by byte, polling for the acknowledge after each byte.
-int LoadEeprom(CliSession& session, const EepromOptions& options, const std::string& file);
+struct CommandRow {
+    const char* name;
+    const char* description;
+    /// Adds the command's options and arguments; the handler owns what they fill.
+    CommandHandler (*add)(CLI::App& command);
+};
+
+/// Every subcommand, in the order --help lists them.
+std::span<const CommandRow> CommandTable();
+
+// The commands, one file each (get and set share one, as do the programmer's).
+CommandHandler AddRunCommand(CLI::App& command);      // RunCommand.cpp
+CommandHandler AddLineCommand(CLI::App& command);     // RunCommand.cpp
+CommandHandler AddCompileCommand(CLI::App& command);  // RunCommand.cpp
+CommandHandler AddScanCommand(CLI::App& command);     // ScanCommand.cpp
+CommandHandler AddRecoverCommand(CLI::App& command);  // RecoverCommand.cpp
+CommandHandler AddProfilesCommand(CLI::App& command); // ProfileOption.cpp
+CommandHandler AddDumpCommand(CLI::App& command);     // EepromCommands.cpp
+CommandHandler AddLoadCommand(CLI::App& command);     // EepromCommands.cpp
+CommandHandler AddDetectCommand(CLI::App& command);   // DetectCommand.cpp
+CommandHandler AddTransferCommand(CLI::App& command); // TransferCommand.cpp
+CommandHandler AddGetCommand(CLI::App& command);      // RegisterCommands.cpp
+CommandHandler AddSetCommand(CLI::App& command);      // RegisterCommands.cpp
+CommandHandler AddBenchCommand(CLI::App& command);    // BenchCommand.cpp
+CommandHandler AddChipsCommand(CLI::App& command);    // ChipCommands.cpp
+CommandHandler AddReadCommand(CLI::App& command);     // ChipCommands.cpp
+CommandHandler AddWriteCommand(CLI::App& command);    // ChipCommands.cpp
+CommandHandler AddVerifyCommand(CLI::App& command);   // ChipCommands.cpp
+CommandHandler AddEraseCommand(CLI::App& command);    // ChipCommands.cpp
 
 } // namespace kestrin::cli

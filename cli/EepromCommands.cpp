@@ -7,9 +7,11 @@
 #include "dump/ImageTransfer.h"
 #include "platform/Conversion.h"
 
+#include <CLI/CLI.hpp>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include <ostream>
 #include <vector>
@@ -19,6 +21,12 @@ namespace kestrin::cli {
 namespace {
 
 constexpr const char* kInvalidSelection = "Invalid size or address selected.";
+
+struct EepromOptions {
+    std::string adr = "A0"; ///< the device's write address, hex
+    int type = 8;           ///< 8 or 16 bit word addresses
+    std::string size = "128";
+};
 
 struct Target {
     std::uint8_t deviceAdr;
@@ -108,8 +116,7 @@ int NoAnswerOutcome(CliSession& session, const NoAnswer& stop, const std::string
     return kExitBusError;
 }
 
-} // namespace
-
+/// Saves the EEPROM into `file`, or prints a hex dump when `file` is empty.
 int DumpEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
     const Target target = ParseTarget(options);
     std::vector<std::uint8_t> bytes;
@@ -146,6 +153,7 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
     return BusOutcome(session);
 }
 
+/// Writes `file` into the EEPROM byte by byte, polling for the acknowledge after each byte.
 int LoadEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
     const Target target = ParseTarget(options);
     std::int32_t written = 0;
@@ -177,6 +185,35 @@ int LoadEeprom(CliSession& session, const EepromOptions& options, const std::str
     session.Err() << '\n';
     if (Interrupted()) return kExitInterrupted;
     return BusOutcome(session);
+}
+
+struct EepromArguments {
+    EepromOptions options;
+    std::string file;
+};
+
+std::shared_ptr<EepromArguments> AddEepromOptions(CLI::App& command) {
+    auto a = std::make_shared<EepromArguments>();
+    command.add_option("--adr", a->options.adr, "device write address, hex")->capture_default_str();
+    command.add_option("--type", a->options.type, "word address size: 8 or 16 bit")
+        ->check(CLI::IsMember({8, 16}))
+        ->capture_default_str();
+    command.add_option("--size", a->options.size, "bytes, 1 to 32767")->capture_default_str();
+    return a;
+}
+
+} // namespace
+
+CommandHandler AddDumpCommand(CLI::App& command) {
+    auto a = AddEepromOptions(command);
+    command.add_option("FILE", a->file, "image file to write (raw bytes)");
+    return [a](CommandRun& run) { return DumpEeprom(run.Session(), a->options, a->file); };
+}
+
+CommandHandler AddLoadCommand(CLI::App& command) {
+    auto a = AddEepromOptions(command);
+    command.add_option("FILE", a->file, "image file to read (raw bytes)")->required();
+    return [a](CommandRun& run) { return LoadEeprom(run.Session(), a->options, a->file); };
 }
 
 } // namespace kestrin::cli

@@ -1,5 +1,6 @@
 #include "cli/ProfileOption.h"
 
+#include "cli/Commands.h"
 #include "cli/HeadlessMessages.h"
 
 #include "console/SettingsLocation.h"
@@ -110,11 +111,13 @@ void ApplyChosenProfile(const profiles::WorkingProfile& profile, bus::TPI2C& dri
     driver.SetInitialPortValue2(values.initialPortValue2);
 }
 
-int ListProfiles(const GlobalOptions& options, std::ostream& out) {
-    std::filesystem::path file;
-    // The mark tells which profile the file has active, whatever --profile chose for a run.
-    out << profiles::FormatProfileList(Select(options, std::nullopt, file));
-    return kExitOk;
+CommandHandler AddProfilesCommand(CLI::App&) {
+    return [](CommandRun& run) {
+        std::filesystem::path file;
+        // The mark tells which profile the file has active, whatever --profile chose for a run.
+        run.Out() << profiles::FormatProfileList(Select(run.Global(), std::nullopt, file));
+        return int{kExitOk};
+    };
 }
 
 } // namespace kestrin::cli

@@ -1,6 +1,6 @@
 #pragma once
 // The interface profile a kestrin-cli run drives the bus with, taken from the settings file
-// that the window program keeps, and the profiles subcommand that lists them.
+// that the window program keeps; the profiles subcommand (see cli/Commands.h) lists them.
 
 #include "cli/CliSession.h"
 #include "profiles/WorkingProfile.h"
@@ -31,8 +31,5 @@ profiles::WorkingProfile ChooseProfile(const GlobalOptions& options);
 
 /// The chosen profile's map and default output values into the driver.
 void ApplyChosenProfile(const profiles::WorkingProfile& profile, bus::TPI2C& driver);
-
-/// Prints one line per stored profile, "* " before the active one.
-int ListProfiles(const GlobalOptions& options, std::ostream& out);
 
 } // namespace kestrin::cli

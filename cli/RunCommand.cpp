@@ -2,11 +2,16 @@
 
 #include "cli/HeadlessMessages.h"
 #include "cli/Interrupt.h"
+#include "console/CommandFile.h"
 #include "console/CommandLanguage.h"
 #include "console/LineRunner.h"
 #include "platform/Conversion.h"
 
+#include <CLI/CLI.hpp>
+
+#include <istream>
 #include <ostream>
+#include <sstream>
 
 namespace kestrin::cli {
 
@@ -24,8 +29,20 @@ std::string Printable(char c) {
     return "character 0x" + platform::IntToHex(u, 2);
 }
 
-} // namespace
+std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
+    if (file == "-") {
+        std::ostringstream text;
+        text << in.rdbuf();
+        return console::ParseCommandText(text.str());
+    }
+    try {
+        return console::LoadCommandFile(file);
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
+}
 
+/// Runs every line as the window's Send All does and prints each result line.
 int RunLines(CliSession& session, const std::vector<std::string>& lines) {
     QuietMessages quiet;
     console::LineRunner runner(session.Driver(), session.Pump(), quiet);
@@ -75,6 +92,7 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
     return session.BusFailed() ? kExitBusError : kExitOk;
 }
 
+/// Prints the command words of one line ("0x01A0 0x0000 ..."); needs no bus.
 int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
     QuietMessages quiet;
     console::CommandList words{};
@@ -98,6 +116,30 @@ int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
     }
     out << '\n';
     return kExitOk;
+}
+
+} // namespace
+
+CommandHandler AddRunCommand(CLI::App& command) {
+    auto file = std::make_shared<std::string>("-");
+    command.add_option("FILE", *file, "command file, or - for standard input");
+    return [file](CommandRun& run) {
+        // Read the input before the driver calibrates, so that a missing file costs nothing.
+        const std::vector<std::string> lines = ReadLines(*file, run.In());
+        return RunLines(run.Session(), lines);
+    };
+}
+
+CommandHandler AddLineCommand(CLI::App& command) {
+    auto text = std::make_shared<std::string>();
+    command.add_option("TEXT", *text, "the command line, e.g. \"s A0 00 s A1 x x p\"")->required();
+    return [text](CommandRun& run) { return RunLines(run.Session(), {*text}); };
+}
+
+CommandHandler AddCompileCommand(CLI::App& command) {
+    auto text = std::make_shared<std::string>();
+    command.add_option("TEXT", *text, "the command line")->required();
+    return [text](CommandRun& run) { return CompileText(*text, run.Out(), run.Err()); };
 }
 
 } // namespace kestrin::cli

@@ -6,6 +6,9 @@
 
 namespace kestrin::cli {
 
+namespace {
+
+/// Prints "Dev: A0" for every write address that answers.
 int ScanBus(CliSession& session) {
     int found = 0;
     console::ScanForDevices(session.Driver(), [&session, &found](std::uint8_t adr) {
@@ -19,6 +22,12 @@ int ScanBus(CliSession& session) {
                          "adapter)\n";
     }
     return session.BusFailed() ? kExitBusError : kExitOk;
+}
+
+} // namespace
+
+CommandHandler AddScanCommand(CLI::App&) {
+    return [](CommandRun& run) { return ScanBus(run.Session()); };
 }
 
 } // namespace kestrin::cli

@@ -1,8 +1,13 @@
-#include "cli/I2cToolsCommands.h"
+#include "cli/I2cToolsCommon.h"
+
+#include "cli/Commands.h"
 
 #include "cli/I2cToolsNumbers.h"
 #include "cli/TransferArguments.h"
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
 #include <ostream>
 
 namespace kestrin::cli {
@@ -37,11 +42,36 @@ bool SendTransfer(CliSession& session, std::vector<bus::I2cMessage>& messages) {
     return false;
 }
 
-int TransferMessagesCommand(CliSession& session, std::vector<bus::I2cMessage>& messages,
-                            bool verbose) {
-    if (!SendTransfer(session, messages)) return kExitBusError;
-    session.Out() << (verbose ? FormatAllMessages(messages) : FormatReadMessages(messages));
-    return kExitOk;
+namespace {
+
+struct TransferCommandArguments {
+    bool yes = false;
+    bool allAddresses = false;
+    bool verbose = false;
+    std::vector<std::string> descriptions;
+};
+
+} // namespace
+
+CommandHandler AddTransferCommand(CLI::App& command) {
+    auto a = std::make_shared<TransferCommandArguments>();
+    AddYesFlag(command, a->yes);
+    AddAllFlag(command, a->allAddresses);
+    command.add_flag("-v", a->verbose, "print every message, writes too");
+    command
+        .add_option("DESC", a->descriptions,
+                    "{r|w}LENGTH[@ADDRESS] per message, a write's data bytes after it; a "
+                    "byte may end in = + - or p to fill the rest of its message")
+        ->required();
+    return [a](CommandRun& run) {
+        std::vector<bus::I2cMessage> messages =
+            ParseTransferArguments(a->descriptions, a->allAddresses);
+        if (a->verbose) run.Global().verbose = true;
+        CliSession& session = run.Session();
+        if (!SendTransfer(session, messages)) return int{kExitBusError};
+        session.Out() << (a->verbose ? FormatAllMessages(messages) : FormatReadMessages(messages));
+        return int{kExitOk};
+    };
 }
 
 } // namespace kestrin::cli

@@ -1,6 +1,6 @@
 // kestrin-cli's i2c-tools commands end to end, and the default bench keeping its chips.
 #include "CliRun.h"
-#include "cli/I2cToolsCommands.h"
+#include "cli/I2cToolsCommon.h"
 
 #include <gtest/gtest.h>
 
