@@ -36,13 +36,16 @@ namespace kestrin::profiles {
 class TBusSettingsDlg;
 }
 
+namespace kestrin::wire {
+class WireWindow;
+}
+
 namespace kestrin::console {
 
 class CommandMemo;
 class EntryBox;
 class SpinButton;
 class StatusLine;
-class WireWindow;
 
 /// The application title: the caption of the window and of the error boxes.
 inline constexpr const char* kApplicationTitle = "Kestrin";
@@ -170,7 +173,7 @@ class TForm1 : public QMainWindow {
     platform::MessageService& Messages() { return *messages_; }
     platform::TopLevelErrorHandler& ErrorHandler() { return errors_; }
     /// The Wire window, made with the main window and hidden until Extra/Wire shows it.
-    console::WireWindow* Wire() const { return wireWindow_; }
+    wire::WireWindow* Wire() const { return wireWindow_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -202,7 +205,7 @@ class TForm1 : public QMainWindow {
     void EndWireRun(const std::string& title, bool keep = true);
     std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C&)> makeWireSource_;
     std::unique_ptr<wire::WireSource> wireSource_;
-    WireWindow* wireWindow_ = nullptr;
+    wire::WireWindow* wireWindow_ = nullptr;
     bool wireWindowPlaced_ = false;
     bool wireRunning_ = false;
 

@@ -2,15 +2,15 @@
 // the newest one over; Extra/Wire shows the window.
 #include "console/MainWindow.h"
 #include "console/WindowPlacement.h"
-#include "console/WireWindow.h"
 #include "wire/DriverWireSource.h"
+#include "wire/window/WireWindow.h"
 
 #include <QScreen>
 
 namespace kestrin::console {
 
 void TForm1::CreateWireWindow() {
-    wireWindow_ = new WireWindow(*messages_, this);
+    wireWindow_ = new wire::WireWindow(*messages_, this);
     wireWindow_->setObjectName("WireWindow");
 }
 

@@ -11,7 +11,9 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 # The layers, bottom up, and the folders each may include from besides itself. Arrows point
 # down only; app/ and cli/ stand side by side and never include each other. bus/ knows the
 # port interface, not the real ports nor the bench; backend/ is the one place that knows both
-# the ports and the bench. A new folder is one line here.
+# the ports and the bench. A folder inside a layer is a layer of its own when it has a line
+# (wire/window, the Wire window over the widget-free wire/), else it belongs to the folder
+# that holds it. A new folder is one line here.
 declare -A may_include=(
   [chips]=""
   [platform]=""
@@ -21,12 +23,13 @@ declare -A may_include=(
   [bus]="chips platform"
   [eeprom]="chips platform bus"
   [wire]="chips platform bus"
+  [wire/window]="chips platform bus wire"
   [about]=""
   [profiles]="chips platform bus eeprom"
   [dump]="chips platform desktop bus eeprom"
-  [console]="chips platform ports desktop bus eeprom wire profiles about"
+  [console]="chips platform ports desktop bus eeprom wire wire/window profiles about"
   [backend]="chips platform ports sim wire"
-  [app]="chips platform ports desktop sim bus eeprom wire about profiles dump console backend"
+  [app]="chips platform ports desktop sim bus eeprom wire wire/window about profiles dump console backend"
   [cli]="chips platform ports sim bus eeprom wire about profiles dump console backend"
 )
 # Folders that may include from every layer.
@@ -80,6 +83,22 @@ contains() { # contains WORD LIST...
   return 1
 }
 
+# layer_of PATH: the layer that a file or an include's path belongs to: the longest folder
+# with a line in the table that holds it.
+layer_of() {
+  local folder=${1%/*}
+  [ "$folder" = "$1" ] && folder=""
+  while [ -n "$folder" ]; do
+    if [ -n "${may_include[$folder]+set}" ]; then
+      echo "$folder"
+      return
+    fi
+    [[ $folder == */* ]] || break
+    folder=${folder%/*}
+  done
+  echo "${1%%/*}"
+}
+
 failures=0
 fail() {
   echo "$1" >&2
@@ -98,10 +117,11 @@ for dir in */; do
     fail "$dir/: a folder with sources but no entry in the layer table of scripts/check-layers.sh"
     continue
   fi
-  read -r -a allowed <<<"${may_include[$dir]}"
   while IFS= read -r file; do
+    own=$(layer_of "$file")
+    read -r -a allowed <<<"${may_include[$own]}"
     widgets_allowed=yes
-    contains "$dir" $widget_free && widgets_allowed=no
+    contains "$own" $widget_free && widgets_allowed=no
     while IFS=: read -r line text; do
       if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
         path=${BASH_REMATCH[1]}
@@ -112,7 +132,7 @@ for dir in */; do
         name=${path#QtWidgets/}
         if [ "$widgets_allowed" = no ] &&
           { [[ $path == QtWidgets/* ]] || [ -n "${is_widget_header[$name]+set}" ]; }; then
-          fail "$file:$line: #include $form: $dir/ must stay free of Qt Widgets"
+          fail "$file:$line: #include $form: $own/ must stay free of Qt Widgets"
           continue
         fi
         # The repository's root is on the include path, so <bus/TPI2C.h> reaches a layer as
@@ -122,14 +142,14 @@ for dir in */; do
         continue
       fi
       if [[ $path == ../* || $path == */../* ]]; then
-        fail "$file:$line: #include $form: name the folder instead of climbing out of $dir/"
+        fail "$file:$line: #include $form: name the folder instead of climbing out of $own/"
         continue
       fi
       [[ $path == */* ]] || continue # a file beside this one
-      layer=${path%%/*}
-      [ "$layer" = "$dir" ] && continue
+      layer=$(layer_of "$path")
+      [ "$layer" = "$own" ] && continue
       if ! contains "$layer" "${allowed[@]}"; then
-        fail "$file:$line: #include $form: $dir/ may not include from $layer/"
+        fail "$file:$line: #include $form: $own/ may not include from $layer/"
       fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
   done <<<"$sources"

@@ -4,9 +4,9 @@
 
 #include "backend/BenchWireSource.h"
 #include "console/MainWindowTexts.h"
-#include "console/WireCanvas.h"
-#include "console/WireWindow.h"
 #include "sim/Eeprom.h"
+#include "wire/window/WireCanvas.h"
+#include "wire/window/WireWindow.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -15,7 +15,7 @@
 namespace kestrin::testing {
 namespace {
 
-std::string Labels(const console::WireWindow& window) {
+std::string Labels(const wire::WireWindow& window) {
     std::string text;
     for (const wire::WireEvent& e : window.Canvas()->Model().Decoding().events)
         text += (text.empty() ? "" : " ") + e.Label();
@@ -37,7 +37,7 @@ TEST_F(WindowWire, ExtraWireOpensTheModelessWireWindow) {
 TEST_F(WindowWire, TheWindowIsPlacedOnceAndKeepsWhereItWasMovedTo) {
     Make();
     form->Wire1->trigger();
-    console::WireWindow& wire = *form->Wire();
+    wire::WireWindow& wire = *form->Wire();
     const QRect screen = form->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(wire.frameGeometry().topLeft()));
     wire.move(screen.topLeft() + QPoint(7, 9));
@@ -54,7 +54,7 @@ TEST_F(WindowWire, TheLastLineRunShowsWhenTheWindowOpensAndEachNewRunFollows) {
     form->SendAllCB->setChecked(true);
     Click(form->SendBtn);
     form->Wire1->trigger();
-    console::WireWindow& wire = *form->Wire();
+    wire::WireWindow& wire = *form->Wire();
     EXPECT_EQ(wire.Canvas()->Model().Recording().title, "s A0 00 s A1 x x p");
     // The driver's own log, as on a real port.
     EXPECT_EQ(wire.Canvas()->Model().Recording().origin, wire::WireOrigin::Port);
@@ -79,7 +79,7 @@ TEST_F(WindowWire, AScanIsOneRunOnTheBenchsOwnBus) {
     Make();
     form->Wire1->trigger();
     Click(form->I2CListBtn);
-    const console::WireWindow& wire = *form->Wire();
+    const wire::WireWindow& wire = *form->Wire();
     EXPECT_EQ(wire.Canvas()->Model().Recording().title, console::texts::kWireScanTitle);
     EXPECT_EQ(wire.Canvas()->Model().Recording().origin, wire::WireOrigin::Bench);
     // 128 probes, each after its bus check's pulse: two transactions a probe.

@@ -11,7 +11,7 @@ check=$(cd "$(dirname "$check")" && pwd)/$(basename "$check")
 tree=$(mktemp -d)
 fake_bin=$(mktemp -d)
 trap 'rm -rf "$tree" "$fake_bin"' EXIT
-for dir in chips platform ports desktop sim bus eeprom about profiles dump console backend app cli tests perf; do
+for dir in chips platform ports desktop sim bus wire wire/window eeprom about profiles dump console backend app cli tests perf; do
   mkdir -p "$tree/$dir"
   echo "#include <string>" >"$tree/$dir/Plain.cpp"
 done
@@ -55,6 +55,9 @@ cases() {
   expect PASS desktop/Plain.cpp '#include "platform/Services.h"'
   expect PASS backend/Plain.cpp '#include "ports/RawPortIo.h"'
   expect PASS console/Plain.cpp '#include "desktop/WaitCursor.h"'
+  expect PASS wire/window/Plain.cpp '#include <QWidget>'
+  expect PASS wire/window/Plain.cpp '#include "wire/WireViewModel.h"'
+  expect PASS console/Plain.cpp '#include "wire/window/WireWindow.h"'
   expect PASS tests/Plain.cpp '#include "app/AppOptions.h"'
   expect PASS perf/Plain.cpp '#include <QWidget>'
 
@@ -103,6 +106,16 @@ cases() {
   expect FAIL backend/Plain.cpp '#include <qapplication.h>'
   expect FAIL cli/Plain.cpp '#include <QApplication>'
   expect FAIL chips/Plain.cpp '#include <QtWidgets/qlabel.h>'
+  # A folder inside a layer with a line of its own is a layer apart: the wire core takes
+  # nothing from its widget library, and the programs without windows do not reach it.
+  expect FAIL wire/Plain.cpp '#include "wire/window/WireWindow.h"'
+  expect FAIL wire/Plain.cpp '#include <QWidget>'
+  expect FAIL cli/Plain.cpp '#include "wire/window/WireCanvas.h"'
+  expect FAIL backend/Plain.cpp '#include <wire/window/WireWindow.h>'
+  expect FAIL wire/window/Plain.cpp '#include "console/MainWindow.h"'
+  # A folder inside a layer without a line of its own keeps its layer's rules.
+  expect FAIL bus/detail/Plain.cpp '#include <QWidget>'
+  expect FAIL bus/detail/Plain.cpp '#include "sim/Bench.h"'
   # A folder with sources that the table does not know.
   expect FAIL chipz/Plain.cpp '#include <string>' 'chipz/:'
 }

@@ -16,7 +16,7 @@ namespace kestrin::platform {
 class MessageService;
 }
 
-namespace kestrin::console {
+namespace kestrin::wire {
 
 class WireCanvas;
 
@@ -61,4 +61,4 @@ class WireWindow final : public QWidget {
     bool updatingScroll_ = false;
 };
 
-} // namespace kestrin::console
+} // namespace kestrin::wire

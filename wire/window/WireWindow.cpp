@@ -1,8 +1,8 @@
-#include "console/WireWindow.h"
+#include "wire/window/WireWindow.h"
 
-#include "console/WireCanvas.h"
 #include "platform/MessageService.h"
 #include "wire/WireVcd.h"
+#include "wire/window/WireCanvas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <string>
 
-namespace kestrin::console {
+namespace kestrin::wire {
 
 namespace {
 
@@ -175,4 +175,4 @@ void WireWindow::SaveTraceClick() {
         messages_.ShowMessage(*failure, "Error");
 }
 
-} // namespace kestrin::console
+} // namespace kestrin::wire

@@ -1,8 +1,8 @@
 // The Wire window offscreen: it shows the newest run when it is shown, says what the run was,
 // marks violations with their values on hover, zooms with keys, and saves the run as a trace.
-#include "console/WireWindow.h"
-#include "console/WireCanvas.h"
+#include "wire/window/WireWindow.h"
 #include "support/FakeMessageService.h"
+#include "wire/window/WireCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace kestrin::console {
+namespace kestrin::wire {
 namespace {
 
 using platform::LineChange;
@@ -150,4 +150,4 @@ TEST_F(WireWindowTest, SaveTraceWritesTheShownRunAndReportsAFileItCannotWrite) {
 }
 
 } // namespace
-} // namespace kestrin::console
+} // namespace kestrin::wire

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-namespace kestrin::console {
+namespace kestrin::wire {
 
 class WireCanvas final : public QWidget {
     Q_OBJECT
@@ -65,4 +65,4 @@ class WireCanvas final : public QWidget {
     bool hasRun_ = false;
 };
 
-} // namespace kestrin::console
+} // namespace kestrin::wire

@@ -1,4 +1,4 @@
-#include "console/WireCanvas.h"
+#include "wire/window/WireCanvas.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -9,11 +9,9 @@
 
 #include <algorithm>
 
-namespace kestrin::console {
+namespace kestrin::wire {
 
 namespace {
-
-using wire::WireEventKind;
 
 constexpr double kZoomStep = 1.5;
 constexpr int kTraceHeight = 34;
@@ -363,4 +361,4 @@ void WireCanvas::PaintAxis(QPainter& p, const Rows& rows) const {
     }
 }
 
-} // namespace kestrin::console
+} // namespace kestrin::wire
