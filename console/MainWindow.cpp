@@ -573,6 +573,7 @@ void TForm1::ShowBackendLine() {
     QString text = QString::fromStdString(backendDescription_) + ", " +
                    QString::fromStdString(
                        PortInUseText(I2C->Port(), static_cast<std::uint16_t>(I2C->PortAdr())));
+    if (BusSettingsDlg) text += ", " + QString::fromStdString(BusSettingsDlg->DriverProfileText());
     if (!backendDetails_.empty()) text += "\n" + QString::fromStdString(backendDetails_);
     BackendLabel->SetFullText(text);
 }
@@ -634,7 +635,10 @@ void TForm1::settings1Click() {
 
 void TForm1::ShowPinSettingsDialog() {
     // Without a dialog the start-up failed before it, and that failure has been reported.
-    if (BusSettingsDlg) BusSettingsDlg->ExecuteSettings(Driver());
+    if (!BusSettingsDlg) return;
+    BusSettingsDlg->ExecuteSettings(Driver());
+    // OK, or a Delete, Save or Save As before Cancel, may have handed the driver another profile.
+    ShowBackendLine();
 }
 
 void TForm1::About1Click() {

@@ -228,4 +228,21 @@ void IniFile::EraseSection(std::string_view section) {
     if (changed) StoreLines(kept);
 }
 
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    std::vector<std::string> raw = LoadLines();
+    const std::vector<IniLine> lines = ParseLines(raw);
+    std::vector<std::string> kept;
+    kept.reserve(raw.size());
+    bool changed = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == IniLine::Kind::Value && SameName(lines[i].section, section) &&
+            SameName(lines[i].key, key)) {
+            changed = true;
+            continue;
+        }
+        kept.push_back(raw[i]);
+    }
+    if (changed) StoreLines(kept);
+}
+
 } // namespace kestrin::platform

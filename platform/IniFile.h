@@ -58,6 +58,9 @@ class IniFile {
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void EraseSection(std::string_view section);
+    /// Removes every line of `key` in `section` (names compared as everywhere, ignoring case);
+    /// the file is not written when there is none.
+    void DeleteKey(std::string_view section, std::string_view key);
 
   private:
     std::optional<std::string> Lookup(std::string_view section, std::string_view key) const;

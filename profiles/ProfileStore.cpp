@@ -30,13 +30,15 @@ DriverProfile FromDriver(const bus::TPI2C& driver) {
 void WriteBuiltInProfiles(platform::IniFile& ini) {
     ini.WriteInteger(kProfilesSection, kActiveProfileKey, 0);
     ini.WriteInteger(kProfilesSection, kCountKey, static_cast<int>(kBuiltInProfiles.size()));
-    for (std::size_t n = 0; n < kBuiltInProfiles.size(); ++n) {
-        const std::string section = ProfileSection(static_cast<int>(n));
-        ini.WriteString(kProfilesSection, section, kBuiltInProfiles[n].name);
-        for (int tag = 1; tag <= kSelectorCount; ++tag)
-            ini.WriteInteger(section, TagKey(tag),
-                             kBuiltInProfiles[n].table[static_cast<std::size_t>(tag - 1)]);
-    }
+    for (std::size_t n = 0; n < kBuiltInProfiles.size(); ++n)
+        WriteBuiltInProfile(ini, static_cast<int>(n), kBuiltInProfiles[n]);
+}
+
+void WriteBuiltInProfile(platform::IniFile& ini, int n, const BuiltInProfile& profile) {
+    const std::string section = ProfileSection(n);
+    ini.WriteString(kProfilesSection, section, profile.name);
+    for (int tag = 1; tag <= kSelectorCount; ++tag)
+        ini.WriteInteger(section, TagKey(tag), profile.table[static_cast<std::size_t>(tag - 1)]);
 }
 
 void MoveProfilesDown(platform::IniFile& ini, int first, int count) {
@@ -50,6 +52,9 @@ void MoveProfilesDown(platform::IniFile& ini, int first, int count) {
         ini.WriteString(to, kDefault2Key, ini.ReadString(from, kDefault2Key, kDefaultOutputText));
     }
     ini.EraseSection(ProfileSection(count));
+    // The former last name key would lie beyond Count: read by nothing, yet it still names a
+    // profile that is gone to anyone who opens the file.
+    ini.DeleteKey(kProfilesSection, ProfileSection(count));
 }
 
 ProfileStore::ProfileStore(WorkingProfile& profile, platform::MessageService& messages)
@@ -132,6 +137,49 @@ bool ProfileStore::DeleteProfile() {
     ini.WriteInteger(kProfilesSection, kActiveProfileKey, profile_.selected);
     LoadProfile(ProfileSection(profile_.selected));
     return true;
+}
+
+bool ProfileStore::RenameProfile(const std::string& name) {
+    const int k = profile_.selected;
+    if (k < 0 || k >= static_cast<int>(profile_.names.size())) return false;
+    if (profile_.names[static_cast<std::size_t>(k)] == name) return true;
+    if (ProfileExists(name)) {
+        messages_.ShowMessage(kDuplicateRenameText, kErrorCaption);
+        return false;
+    }
+    profile_.names[static_cast<std::size_t>(k)] = name;
+    Ini().WriteString(kProfilesSection, ProfileSection(k), name);
+    return true;
+}
+
+int ProfileStore::RestoreBuiltInProfiles() {
+    platform::IniFile& ini = Ini();
+    int restored = 0;
+    int first = -1;
+    for (const BuiltInProfile& builtIn : kBuiltInProfiles) {
+        if (ProfileExists(builtIn.name)) continue;
+        const int n = static_cast<int>(profile_.names.size());
+        profile_.names.push_back(builtIn.name);
+        // A section left behind under this number (by hand) must not lend its defaults.
+        ini.EraseSection(ProfileSection(n));
+        WriteBuiltInProfile(ini, n, builtIn);
+        ini.WriteInteger(kProfilesSection, kCountKey, static_cast<int>(profile_.names.size()));
+        if (first < 0) first = n;
+        ++restored;
+    }
+    // With nothing selected (every profile was deleted) the first one back is taken, so that
+    // the controls hold a working map rather than rows of "None".
+    if (first >= 0 && profile_.selected < 0) {
+        profile_.selected = first;
+        ini.WriteInteger(kProfilesSection, kActiveProfileKey, first);
+        LoadProfile(ProfileSection(first));
+    }
+    return restored;
+}
+
+bool IsBuiltInName(const std::string& name) {
+    return std::any_of(kBuiltInProfiles.begin(), kBuiltInProfiles.end(),
+                       [&name](const BuiltInProfile& p) { return name == p.name; });
 }
 
 bool ProfileStore::LoadActiveProfile() {

@@ -17,11 +17,18 @@ class TPI2C;
 
 namespace kestrin::profiles {
 
+struct BuiltInProfile;
+
 /// Writes the two built-in profiles in their fixed order, as on first use.
 void WriteBuiltInProfiles(platform::IniFile& ini);
+/// Writes one built-in profile as profile n: its name key and keys 1..15 of its section.
+void WriteBuiltInProfile(platform::IniFile& ini, int n, const BuiltInProfile& profile);
+/// Whether `name` is that of a built-in profile (exact comparison, as ProfileExists).
+bool IsBuiltInName(const std::string& name);
 
 /// Delete's renumbering: moves profiles first+1 .. count down by one (name, keys 1..15 and
-/// both default texts) and erases the section of the former last profile, "Profile" + count.
+/// both default texts) and erases the section of the former last profile, "Profile" + count,
+/// and its name key.
 void MoveProfilesDown(platform::IniFile& ini, int first, int count);
 
 class ProfileStore {
@@ -50,6 +57,13 @@ class ProfileStore {
     /// Removes the selected profile and loads a neighbour, which becomes the active profile.
     /// Returns false, having done nothing, when none is selected.
     bool DeleteProfile();
+    /// Gives the selected profile a new name; refuses a name another profile has (with the
+    /// duplicate message). Returns whether the selected profile now has `name`.
+    bool RenameProfile(const std::string& name);
+    /// Appends each built-in profile whose name the list lacks, with its built-in values;
+    /// where nothing is selected the first one appended is selected, loaded and made active.
+    /// Returns how many were appended.
+    int RestoreBuiltInProfiles();
     /// Selects and loads the profile that the settings file names as active; with none (the
     /// last one deleted) nothing is selected and the working values stay. Returns whether one
     /// was loaded.

@@ -57,6 +57,7 @@ constexpr std::array<Rect, 3> kColumns{Rect{98, 7, 117, 21}, Rect{221, 7, 118, 2
                                        Rect{345, 7, 117, 21}};
 constexpr Rect kRowLabel{2, 7, 92, 21};
 constexpr std::array<int, kRowCount> kRowTops{72, 104, 137, 169, 202};
+constexpr int kExtraStripHeight = 34;
 
 } // namespace
 
@@ -70,7 +71,8 @@ TBusSettingsDlg::~TBusSettingsDlg() = default;
 void TBusSettingsDlg::BuildControls() {
     setObjectName("BusSettingsDlg");
     setWindowTitle("Pin settings for parallel interface");
-    setFixedSize(482, 287);
+    // The designed 482 x 287, and a strip below for Rename and Restore built-in.
+    setFixedSize(482, 287 + kExtraStripHeight);
     QFont bold = font();
     bold.setPixelSize(11);
     bold.setBold(true);
@@ -138,6 +140,14 @@ void TBusSettingsDlg::BuildControls() {
     Button2 = Place(new QPushButton("&Cancel", this), "Button2", {397, 254, 72, 26});
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
+    RenameBtn = Place(new QPushButton("Rena&me ...", this), "RenameBtn", {7, 290, 90, 26});
+    RestoreBtn =
+        Place(new QPushButton("Restore &built-in", this), "RestoreBtn", {103, 290, 120, 26});
+    RenameBtn->setAutoDefault(false);
+    RestoreBtn->setAutoDefault(false);
+    connect(RenameBtn, &QPushButton::clicked, this, [this] { RenameBtnClick(); });
+    connect(RestoreBtn, &QPushButton::clicked, this, [this] { RestoreBtnClick(); });
+
     // Tab order: profile box, its three buttons, the rows left to right, the edits, OK, Cancel.
     QWidget* previous = ProfileCb;
     const auto chain = [&previous, this](QWidget* next) {
@@ -153,6 +163,8 @@ void TBusSettingsDlg::BuildControls() {
     chain(BAdr2Edit);
     chain(Button1);
     chain(Button2);
+    chain(RenameBtn);
+    chain(RestoreBtn);
 }
 
 void TBusSettingsDlg::showEvent(QShowEvent* event) {
@@ -245,8 +257,14 @@ void TBusSettingsDlg::AddProfile(const std::string& name) {
 
 void TBusSettingsDlg::DeleteProfile() {
     PullFromControls();
+    const int k = profile_.selected;
+    const bool applied = k >= 0 && k < static_cast<int>(profile_.names.size()) && appliedName_ &&
+                         profile_.names[static_cast<std::size_t>(k)] == *appliedName_;
     try {
-        if (store_.DeleteProfile()) activeProfileStored_ = true;
+        if (store_.DeleteProfile()) {
+            activeProfileStored_ = true;
+            if (applied) appliedDeleted_ = true;
+        }
     } catch (...) {
         PushToControls();
         throw;
@@ -254,9 +272,53 @@ void TBusSettingsDlg::DeleteProfile() {
     PushToControls();
 }
 
+bool TBusSettingsDlg::RenameProfile(const std::string& name) {
+    PullFromControls();
+    const int k = profile_.selected;
+    const std::optional<std::string> old =
+        k >= 0 && k < static_cast<int>(profile_.names.size())
+            ? std::optional<std::string>(profile_.names[static_cast<std::size_t>(k)])
+            : std::nullopt;
+    bool renamed = false;
+    try {
+        renamed = store_.RenameProfile(name);
+    } catch (...) {
+        PushToControls();
+        throw;
+    }
+    if (renamed && old && appliedName_ == old && !appliedDeleted_) appliedName_ = name;
+    PushToControls();
+    return renamed;
+}
+
+int TBusSettingsDlg::RestoreBuiltInProfiles() {
+    PullFromControls();
+    const int selectedBefore = profile_.selected;
+    int restored = 0;
+    try {
+        restored = store_.RestoreBuiltInProfiles();
+    } catch (...) {
+        PushToControls();
+        throw;
+    }
+    // Where one came back as the selected profile, it is the active one now.
+    if (selectedBefore < 0 && profile_.selected >= 0) activeProfileStored_ = true;
+    PushToControls();
+    return restored;
+}
+
 void TBusSettingsDlg::ApplyToDriver(bus::TPI2C& driver) {
     PullFromControls();
     store_.ApplyToDriver(driver);
+    const int k = profile_.selected;
+    appliedName_ = k >= 0 && k < static_cast<int>(profile_.names.size())
+                       ? std::optional<std::string>(profile_.names[static_cast<std::size_t>(k)])
+                       : std::nullopt;
+    appliedDeleted_ = false;
+}
+
+std::string TBusSettingsDlg::DriverProfileText() const {
+    return profiles::DriverProfileText(appliedName_, appliedDeleted_);
 }
 
 void TBusSettingsDlg::ReadFromDriver(const bus::TPI2C& driver) {
@@ -301,7 +363,30 @@ void TBusSettingsDlg::SaveBtnClick() {
 void TBusSettingsDlg::DeleteBtnClick() {
     // With no profile selected there is nothing to delete, so there is nothing to ask either.
     if (ProfileCb->currentIndex() < 0) return;
-    if (messages_.Confirm(kDeleteQuestion, kDeleteCaption)) DeleteProfile();
+    const std::string name = ProfileCb->currentText().toStdString();
+    if (messages_.Confirm(DeleteQuestionText(name, IsBuiltInName(name)), kDeleteCaption))
+        DeleteProfile();
+}
+
+void TBusSettingsDlg::RenameBtnClick() {
+    if (ProfileCb->currentIndex() < 0) return;
+    TProfNameDlg& dialog = ProfNameDlg();
+    // The name dialog serves Save As, whose edit keeps the name typed last; Rename borrows it
+    // and gives both back.
+    const QString title = dialog.windowTitle();
+    const QString typedForSaveAs = dialog.Edit1->text();
+    dialog.setWindowTitle(kRenameCaption);
+    dialog.Edit1->setText(ProfileCb->currentText());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const std::string name = dialog.Edit1->text().toStdString();
+    dialog.setWindowTitle(title);
+    dialog.Edit1->setText(typedForSaveAs);
+    if (accepted) RenameProfile(name);
+}
+
+void TBusSettingsDlg::RestoreBtnClick() {
+    if (RestoreBuiltInProfiles() == 0)
+        messages_.ShowMessage(kNothingToRestoreText, kRestoreCaption);
 }
 
 } // namespace kestrin::profiles

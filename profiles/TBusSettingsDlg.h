@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -54,6 +55,8 @@ class TBusSettingsDlg : public QDialog {
     bool ProfileExists(const std::string& name);
     void AddProfile(const std::string& name);
     void DeleteProfile();
+    bool RenameProfile(const std::string& name);
+    int RestoreBuiltInProfiles();
     void ApplyToDriver(bus::TPI2C& driver);
     void ReadFromDriver(const bus::TPI2C& driver);
 
@@ -63,6 +66,10 @@ class TBusSettingsDlg : public QDialog {
     /// that profile's stored values, so that the driver and the active profile never part.
     bool ExecuteSettings(bus::TPI2C& driver);
 
+    /// Which profile the driver runs, for the main window's status bar: the one last applied,
+    /// under its name now ("profile: Mir-Tronic"), marked where it was deleted since.
+    std::string DriverProfileText() const;
+
     /// The working profile as the controls hold it now.
     WorkingProfile ControlsProfile() const;
 
@@ -71,6 +78,8 @@ class TBusSettingsDlg : public QDialog {
     void SaveAsBtnClick();
     void SaveBtnClick();
     void DeleteBtnClick();
+    void RenameBtnClick();
+    void RestoreBtnClick();
 
     /// The selector with tag 1..15 (ComboBox1 .. ComboBox15).
     QComboBox* ComboBox(int tag) const { return selectors_[static_cast<std::size_t>(tag - 1)]; }
@@ -90,6 +99,9 @@ class TBusSettingsDlg : public QDialog {
     QLineEdit* BAdr2Edit;
     QPushButton* Button1;
     QPushButton* Button2;
+    // Beside the designed controls, in a strip below them.
+    QPushButton* RenameBtn;
+    QPushButton* RestoreBtn;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -109,6 +121,10 @@ class TBusSettingsDlg : public QDialog {
     /// A Delete, Save or Save As stored a new active profile since the Settings command opened
     /// the dialog.
     bool activeProfileStored_ = false;
+    /// The name of the profile last applied to the driver (none: nothing was selected), and
+    /// whether it was deleted since.
+    std::optional<std::string> appliedName_;
+    bool appliedDeleted_ = false;
 };
 
 } // namespace kestrin::profiles

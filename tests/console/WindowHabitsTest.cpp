@@ -105,7 +105,8 @@ TEST_F(WindowHabitsTest, TheStatusBarShowsTheBackendAndWhatStandsThereWhole) {
     // At the window's own width both lines show whole: the reason and every chip.
     EXPECT_EQ(form->BackendLabel->text(), form->BackendLabel->FullText());
     EXPECT_EQ(form->BackendLabel->text(),
-              "simulated bench (no parallel port found), port in use: LPT1 0378\n" +
+              "simulated bench (no parallel port found), port in use: LPT1 0378, profile: "
+              "Philips Standard\n" +
                   QString::fromStdString(backendDetails));
 }
 

@@ -78,6 +78,16 @@ TEST_F(IniFileTest, EraseSectionRemovesOnlyThatSection) {
     EXPECT_EQ(Get(), "[A]\r\nx=1\r\n[C]\r\nz=3\r\n");
 }
 
+TEST_F(IniFileTest, DeleteKeyRemovesThatKeyOfThatSectionOnly) {
+    Put("[P]\nProfile1=a\n; kept\nprofile2=b\nProfile2=c\nProfile20=d\n[Q]\nProfile2=e\n");
+    IniFile ini(Path());
+    ini.DeleteKey("p", "PROFILE2");
+    EXPECT_EQ(Get(), "[P]\r\nProfile1=a\r\n; kept\r\nProfile20=d\r\n[Q]\r\nProfile2=e\r\n");
+    ini.DeleteKey("P", "Absent");
+    ini.DeleteKey("Absent", "Profile1");
+    EXPECT_EQ(Get(), "[P]\r\nProfile1=a\r\n; kept\r\nProfile20=d\r\n[Q]\r\nProfile2=e\r\n");
+}
+
 TEST_F(IniFileTest, ReadOnlyFileIsReportedByNameAndLeftAlone) {
     Put("[S]\nA=1\n");
     ::chmod(Path().c_str(), 0444);

@@ -184,7 +184,10 @@ TEST_F(BusSettingsDlgTest, DeleteAnsweredNoChangesNothing) {
     messages.confirmAnswers = {false};
     QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
     ASSERT_EQ(messages.confirmations.size(), 1u);
-    EXPECT_EQ(messages.confirmations[0].text, "Really?");
+    // The designed question first, then which profile would go and how to have it back.
+    EXPECT_EQ(messages.confirmations[0].text,
+              "Really?\n\nThe profile \"Philips Standard\" is removed from the settings file. "
+              "\"Restore built-in\" brings it back.");
     EXPECT_EQ(messages.confirmations[0].caption, "Delete Profile");
     EXPECT_EQ(folder.Raw(), before);
     EXPECT_EQ(Items().size(), 2u);
@@ -211,6 +214,40 @@ TEST_F(BusSettingsDlgTest, DeleteAnsweredYesRemovesTheSelectedProfileAndShowsThe
     QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
     EXPECT_EQ(messages.confirmations.size(), 2u);
     EXPECT_EQ(folder.Raw(), after);
+}
+
+TEST_F(BusSettingsDlgTest, RestoreBuiltInBringsBackWhatWasDeletedAndSaysWhenNothingIs) {
+    messages.confirmAnswers = {true};
+    QTest::mouseClick(dlg.DeleteBtn, Qt::LeftButton);
+    QTest::mouseClick(dlg.RestoreBtn, Qt::LeftButton);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Mir-Tronic", "Philips Standard"}));
+    EXPECT_EQ(dlg.ProfileCb->currentText(), "Mir-Tronic"); // the selection stays
+    dlg.ProfileCb->setCurrentIndex(1);
+    EXPECT_EQ(Text(1), "BaseAdr+0");
+    EXPECT_EQ(Text(2), "Bit 7");
+    EXPECT_EQ(Text(3), "Inverted");
+    EXPECT_TRUE(messages.messages.empty());
+
+    QTest::mouseClick(dlg.RestoreBtn, Qt::LeftButton);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "The built-in profiles are all in the list.");
+    EXPECT_EQ(messages.messages[0].caption, "Restore built-in profiles");
+    EXPECT_EQ(Items().size(), 2u);
+}
+
+TEST_F(BusSettingsDlgTest, RenameKeepsTheNameTypedForSaveAs) {
+    SaveAs("Never", false); // Save As's edit now holds "Never"
+    WhileModal([this] {
+        EXPECT_EQ(nameDlg.Edit1->text(), "Philips Standard");
+        nameDlg.Edit1->setText("Mir-Tronic"); // taken: refused
+        QTest::mouseClick(nameDlg.Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.RenameBtn, Qt::LeftButton);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Duplicate Profile. Profile not renamed.");
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Philips Standard", "Mir-Tronic"}));
+    SaveAs("Again", false);
+    EXPECT_EQ(nameSeen, "Never");
 }
 
 TEST_F(BusSettingsDlgTest, CancelAfterDeletingEveryProfileLeavesTheDriversMap) {
@@ -344,9 +381,14 @@ TEST_F(BusSettingsDlgTest, RowsLineUpInColumnsInsideTheDialog) {
             lastY = r.bottom();
         }
     }
+    // The designed controls keep to the designed client area; the added buttons sit in the
+    // strip below it.
     for (QWidget* w : dlg.findChildren<QWidget*>()) {
         if (w->isWindow() || w->parentWidget() != &dlg) continue;
-        EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+        const bool added = w == dlg.RenameBtn || w == dlg.RestoreBtn;
+        EXPECT_TRUE(added ? dlg.rect().contains(w->geometry()) && w->y() >= client.bottom()
+                          : client.contains(w->geometry()))
+            << w->objectName().toStdString();
     }
 }
 

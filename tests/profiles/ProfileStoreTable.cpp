@@ -222,7 +222,8 @@ std::vector<StoreCase> Cases() {
              s.LoadProfiles();
              s.DeleteProfile();
          },
-         "[Profiles]\nCount=2\nActiveProfile=1\nProfile0=A\nProfile1=C\nProfile2=C\n"
+         // The former last name key goes with its section.
+         "[Profiles]\nCount=2\nActiveProfile=1\nProfile0=A\nProfile1=C\n"
          "[Profile0]\n1=0\n2=1\n3=0\n[Profile1]\n" +
              cKeys,
          {"A", "C"},
@@ -237,7 +238,7 @@ std::vector<StoreCase> Cases() {
              s.LoadProfiles();
              s.DeleteProfile();
          },
-         "[Profiles]\nCount=2\nActiveProfile=1\nProfile0=A\nProfile1=B\nProfile2=C\n"
+         "[Profiles]\nCount=2\nActiveProfile=1\nProfile0=A\nProfile1=B\n"
          "[Profile0]\n1=0\n2=1\n3=0\n[Profile1]\n" +
              bKeys,
          {"A", "B"},
@@ -252,7 +253,7 @@ std::vector<StoreCase> Cases() {
              s.LoadProfiles();
              s.DeleteProfile();
          },
-         "[Profiles]\nCount=0\nActiveProfile=-1\nProfile0=X\n[Other]\nK=v\n",
+         "[Profiles]\nCount=0\nActiveProfile=-1\n[Other]\nK=v\n",
          {},
          -1,
          kFirstItems,
@@ -283,6 +284,80 @@ std::vector<StoreCase> Cases() {
          {"A", "B", "C"},
          -1,
          kFirstItems,
+         "FF",
+         "FF",
+         {}},
+        {"RenameWritesTheSelectedNameKeyOnly",
+         kABC,
+         [](ProfileStore& s) {
+             s.LoadProfiles();
+             EXPECT_TRUE(s.RenameProfile("B two"));
+         },
+         Replace(kABC, "Profile1=B\n", "Profile1=B two\n"),
+         {"A", "B two", "C"},
+         1,
+         Selectors{1, 2, 1},
+         "11",
+         "FF",
+         {}},
+        {"RenameToAnotherProfilesNameIsRefused",
+         kABC,
+         [](ProfileStore& s) {
+             s.LoadProfiles();
+             EXPECT_FALSE(s.RenameProfile("C"));
+         },
+         kABC,
+         {"A", "B", "C"},
+         1,
+         Selectors{1, 2, 1},
+         "11",
+         "FF",
+         {"Duplicate Profile. Profile not renamed.|Error"}},
+        {"RestoreAppendsADeletedBuiltInAndKeepsTheSelection",
+         builtIn,
+         [](ProfileStore& s) {
+             s.LoadProfiles();
+             s.DeleteProfile(); // Philips Standard
+             EXPECT_EQ(s.RestoreBuiltInProfiles(), 1);
+         },
+         "[Profiles]\nActiveProfile=0\nCount=2\nProfile0=Mir-Tronic\nProfile1=Philips Standard\n"
+         "[Profile0]\n1=0\n2=5\n3=1\n4=1\n5=8\n6=1\n7=0\n8=8\n9=0\n10=1\n11=0\n12=0\n13=0\n"
+         "14=1\n15=0\nDefault0=FF\nDefault2=FF\n[Profile1]\n" +
+             philipsKeys,
+         {"Mir-Tronic", "Philips Standard"},
+         0,
+         kMirTronic,
+         "FF",
+         "FF",
+         {}},
+        {"RestoreAfterDeletingEveryProfileSelectsTheFirstBack",
+         "[Profiles]\nCount=1\nActiveProfile=0\nProfile0=X\n[Profile0]\n1=2\n",
+         [](ProfileStore& s) {
+             s.LoadProfiles();
+             s.DeleteProfile();
+             EXPECT_EQ(s.RestoreBuiltInProfiles(), 2);
+         },
+         "[Profiles]\nCount=2\nActiveProfile=0\nProfile0=Philips Standard\n"
+         "Profile1=Mir-Tronic\n[Profile0]\n" +
+             philipsKeys +
+             "[Profile1]\n1=0\n2=5\n3=1\n4=1\n5=8\n6=1\n7=0\n8=8\n9=0\n10=1\n11=0\n12=0\n"
+             "13=0\n14=1\n15=0\n",
+         builtInNames,
+         0,
+         kPhilips,
+         "FF",
+         "FF",
+         {}},
+        {"RestoreWithBothThereWritesNothing",
+         builtIn,
+         [](ProfileStore& s) {
+             s.LoadProfiles();
+             EXPECT_EQ(s.RestoreBuiltInProfiles(), 0);
+         },
+         builtIn,
+         builtInNames,
+         0,
+         kPhilips,
          "FF",
          "FF",
          {}},

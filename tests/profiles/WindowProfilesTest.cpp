@@ -6,10 +6,13 @@
 #include "platform/SignalMap.h"
 #include "platform/WiringTable.h"
 #include "profiles/TBusSettingsDlg.h"
+#include "profiles/TProfNameDlg.h"
 #include "tests/console/WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace kestrin::testing {
@@ -113,6 +116,64 @@ TEST_F(WindowProfilesTest, DeleteThenCancelHandsTheDriverTheNewActiveProfileSoOk
     // Mir-Tronic's stored map (its unread SCL input may stand at any offset).
     EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
     ExpectOkAgainStoresMirTronicAsIs(afterDelete);
+}
+
+// The status bar names the profile whose map the driver runs, through every way the dialog
+// can change it: start-up, a Delete before Cancel, a Rename, and deleting them all.
+TEST_F(WindowProfilesTest, TheStatusBarNamesTheProfileTheDriverRuns) {
+    Make();
+    ASSERT_NE(form->BackendLabel, nullptr);
+    const auto line = [this] { return form->BackendLabel->FullText().split('\n').first(); };
+    EXPECT_TRUE(line().endsWith(", profile: Philips Standard")) << line().toStdString();
+
+    messages.confirmAnswers = {true};
+    QTimer::singleShot(0, [this] {
+        Click(form->BusSettingsDlg->DeleteBtn);
+        Click(form->BusSettingsDlg->Button2);
+    });
+    form->settings1->trigger();
+    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+    EXPECT_TRUE(line().endsWith(", profile: Mir-Tronic")) << line().toStdString();
+
+    QTimer::singleShot(0, [this] {
+        profiles::TProfNameDlg& name = form->BusSettingsDlg->ProfNameDlg();
+        QTimer::singleShot(0, [this, &name] {
+            EXPECT_EQ(name.windowTitle(), "Rename Profile");
+            EXPECT_EQ(name.Edit1->text(), "Mir-Tronic");
+            name.Edit1->setText("Bench adapter");
+            Click(name.Button1);
+        });
+        Click(form->BusSettingsDlg->RenameBtn);
+        Click(form->BusSettingsDlg->Button2);
+    });
+    form->settings1->trigger();
+    EXPECT_EQ(platform::IniFile(settingsFile).ReadString("Profiles", "Profile0", ""),
+              "Bench adapter");
+    EXPECT_TRUE(line().endsWith(", profile: Bench adapter")) << line().toStdString();
+    EXPECT_EQ(form->BusSettingsDlg->ProfNameDlg().windowTitle(), "New Profile");
+
+    // The last one deleted: there is no profile to follow, so the driver keeps its map, and
+    // the status bar says whose it was.
+    messages.confirmAnswers = {true};
+    QTimer::singleShot(0, [this] {
+        Click(form->BusSettingsDlg->DeleteBtn);
+        Click(form->BusSettingsDlg->Button2);
+    });
+    form->settings1->trigger();
+    EXPECT_TRUE(platform::SameWiring(form->I2C->SignalMap(), kMirTronicMap));
+    EXPECT_TRUE(line().endsWith(", profile: Bench adapter (deleted)")) << line().toStdString();
+
+    // Restore built-in brings both back; Philips Standard is selected, and OK runs it.
+    QTimer::singleShot(0, [this] {
+        Click(form->BusSettingsDlg->RestoreBtn);
+        EXPECT_EQ(form->BusSettingsDlg->ProfileCb->currentText(), "Philips Standard");
+        Click(form->BusSettingsDlg->Button1);
+    });
+    form->settings1->trigger();
+    EXPECT_EQ(form->I2C->SignalMap(), kPhilipsStandardMap);
+    EXPECT_TRUE(line().endsWith(", profile: Philips Standard")) << line().toStdString();
+    RunLine("s A0 p");
+    EXPECT_EQ(Received(), QStringList{"sA0+p "});
 }
 
 TEST_F(WindowProfilesTest, SaveThenCancelHandsTheDriverTheSavedProfileSoOkOverwritesNothing) {
