@@ -8,8 +8,8 @@
 #include "backend/BackendTexts.h"
 #include "backend/BenchWireSource.h"
 #include "backend/OpenBackend.h"
+#include "backend/SettingsLocation.h"
 #include "console/MainWindow.h"
-#include "console/SettingsLocation.h"
 #include "desktop/ErrorReportingApplication.h"
 #include "desktop/WidgetMessageService.h"
 #include "dump/TDumpForm.h"
@@ -102,12 +102,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrin: %s\n", statusLine.c_str());
     const std::function<void()> afterBusWork = backend::AfterBusWork(chosen);
 
-    console::SettingsLocationInputs where;
+    backend::SettingsLocationInputs where;
     where.executable = QCoreApplication::applicationFilePath().toStdString();
     where.iniOption = options.iniFile;
     where.xdgConfigHome = Environment("XDG_CONFIG_HOME");
     where.home = Environment("HOME");
-    const std::filesystem::path settingsFile = console::ChooseSettingsFile(where);
+    const std::filesystem::path settingsFile = backend::ChooseSettingsFile(where);
     // The user's configuration folder may not exist yet; the first write needs it.
     std::error_code ignored;
     std::filesystem::create_directories(settingsFile.parent_path(), ignored);

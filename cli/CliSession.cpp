@@ -1,9 +1,9 @@
 #include "cli/CliSession.h"
 
+#include "bus/PortChoice.h"
 #include "cli/Backend.h"
 #include "cli/PortTrace.h"
 #include "cli/ProfileOption.h"
-#include "console/PortBox.h"
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
 
@@ -30,16 +30,17 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
                          " ms, not '" + options.stretchTimeout + "'");
     }
 
-    std::optional<console::PortChoice> port;
-    if (!options.port.empty()) port = console::ParsePortBoxText(options.port);
+    std::optional<bus::PortChoice> port;
+    if (!options.port.empty()) port = bus::ParsePortText(options.port);
 
     backend::ChosenBackend chosen = MakeBackend(options, err_);
     if (port) {
         // Before the driver exists, so that nothing is written to a refused address.
-        port = console::ConsentedPortChoice(*port, chosen.RawPorts.get(), [&](std::uint16_t base) {
-            if (!options.rawPort) throw UsageError(platform::RawPortRefusal(base));
-            return true;
-        });
+        port = bus::ConsentedPortChoice(
+            *port, platform::ConsentAsking(chosen.RawPorts.get(), [&](std::uint16_t base) {
+                if (!options.rawPort) throw UsageError(platform::RawPortRefusal(base));
+                return true;
+            }));
     }
     backend_ = std::move(chosen.Port);
     bench_ = chosen.Bench;
@@ -60,7 +61,7 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     }
     ApplyChosenProfile(profile, *driver_);
     if (delay) driver_->SetDelayCount(*delay);
-    if (port) console::ApplyPortChoice(*driver_, *port);
+    if (port) bus::ApplyPortChoice(*driver_, *port);
     // A real port is traced from the driver's own log of what it drove and read back.
     if (!options.traceFile.empty() && bench_ == nullptr) {
         portTrace_ = std::make_unique<PortTrace>(*driver_, options.traceFile);

@@ -3,7 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/HeadlessMessages.h"
 
-#include "console/SettingsLocation.h"
+#include "backend/SettingsLocation.h"
 #include "platform/IniFile.h"
 #include "profiles/ProfileConversions.h"
 #include "profiles/ProfileMapping.h"
@@ -76,13 +76,13 @@ std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOptio
 
 std::filesystem::path SettingsFileFor(const std::optional<std::string>& iniOption,
                                       const std::filesystem::path& toolFolder) {
-    console::SettingsLocationInputs where;
+    backend::SettingsLocationInputs where;
     where.executable = WindowProgramNear(toolFolder).string();
     where.iniOption = iniOption;
     where.xdgConfigHome = Environment("XDG_CONFIG_HOME");
     where.home = Environment("HOME");
-    where.folderWritable = console::FolderIsWritable;
-    return console::ChooseSettingsFile(where);
+    where.folderWritable = backend::FolderIsWritable;
+    return backend::ChooseSettingsFile(where);
 }
 
 profiles::WorkingProfile ChooseProfile(const GlobalOptions& options) {

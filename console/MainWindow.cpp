@@ -1,13 +1,13 @@
 #include "console/MainWindow.h"
 
 #include "about/TAboutBox.h"
+#include "bus/PortChoice.h"
 #include "console/CommandFile.h"
 #include "console/CommandLanguage.h"
 #include "console/ConsoleWidgets.h"
 #include "console/HexAtCaret.h"
 #include "console/LineRunner.h"
 #include "console/MainWindowTexts.h"
-#include "console/PortBox.h"
 #include "console/SettingsSection.h"
 #include "desktop/WaitCursor.h"
 #include "desktop/WidgetMessageService.h"
@@ -176,7 +176,7 @@ void TForm1::StartUp() {
         I2C->SetPort(static_cast<bus::TLptType>(i));
         if (I2C->PortAdr() != 0) {
             PortBox->addItem(QString::fromStdString(
-                PortListItemText(i, static_cast<std::uint16_t>(I2C->PortAdr()))));
+                bus::PortListItemText(i, static_cast<std::uint16_t>(I2C->PortAdr()))));
         }
     }
 
@@ -451,12 +451,12 @@ void TForm1::AfterBusWork() {
 
 void TForm1::SelectPort() {
     bus::TPI2C& driver = Driver();
-    const PortChoice typed = ParsePortBoxText(PortBox->currentText().toStdString());
-    const PortChoice choice =
-        ConsentedPortChoice(typed, rawPorts_.get(), [this](std::uint16_t base) {
+    const bus::PortChoice typed = bus::ParsePortText(PortBox->currentText().toStdString());
+    const bus::PortChoice choice = bus::ConsentedPortChoice(
+        typed, platform::ConsentAsking(rawPorts_.get(), [this](std::uint16_t base) {
             return Messages().Confirm(platform::RawPortQuestion(base), platform::kRawPortCaption);
-        });
-    ApplyPortChoice(driver, choice);
+        }));
+    bus::ApplyPortChoice(driver, choice);
     ShowBackendLine();
     driver.CheckBus();
 }
@@ -572,7 +572,7 @@ void TForm1::ShowBackendLine() {
     if (!BackendLabel || !I2C) return;
     QString text = QString::fromStdString(backendDescription_) + ", " +
                    QString::fromStdString(
-                       PortInUseText(I2C->Port(), static_cast<std::uint16_t>(I2C->PortAdr())));
+                       bus::PortInUseText(I2C->Port(), static_cast<std::uint16_t>(I2C->PortAdr())));
     if (BusSettingsDlg) text += ", " + QString::fromStdString(BusSettingsDlg->DriverProfileText());
     if (!backendDetails_.empty()) text += "\n" + QString::fromStdString(backendDetails_);
     BackendLabel->SetFullText(text);

@@ -1,6 +1,6 @@
 #include "console/SettingsSection.h"
 
-#include "console/PortBox.h"
+#include "bus/PortChoice.h"
 #include "platform/Conversion.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ std::string ReadStoredPort(const platform::IniFile& ini) {
 }
 
 void StorePortChoice(platform::IniFile& ini, std::string_view boxText) {
-    ini.WriteString(kSettingsSection, kPortKey, PortChoiceToStore(boxText));
+    ini.WriteString(kSettingsSection, kPortKey, bus::PortChoiceToStore(boxText));
 }
 
 bool ReadStoredSendAll(const platform::IniFile& ini) {

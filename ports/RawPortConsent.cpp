@@ -2,6 +2,8 @@
 
 #include "platform/Conversion.h"
 
+#include <utility>
+
 namespace kestrin::platform {
 
 namespace {
@@ -47,6 +49,15 @@ void RawPortConsent::Answer(std::uint16_t base, bool allowed) {
     answered_[base] = true;
     answeredYes_[base] = allowed;
     if (allowed) MarkRegisters(allowed_, base);
+}
+
+std::function<bool(std::uint16_t base)> ConsentAsking(RawPortConsent* consent,
+                                                      std::function<bool(std::uint16_t base)> ask) {
+    if (consent == nullptr) return {};
+    return [consent, ask = std::move(ask)](std::uint16_t base) {
+        if (consent->NeedsQuestion(base)) consent->Answer(base, ask(base));
+        return consent->AnswerFor(base) != false;
+    };
 }
 
 std::string RawPortQuestion(std::uint16_t base) {

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,12 @@ class RawPortConsent {
     std::bitset<0x10000> answered_;
     std::bitset<0x10000> answeredYes_;
 };
+
+/// Whether raw I/O may reach a typed base, for the port choice (bus::ConsentedPortChoice):
+/// a base that needs the user's answer is put to `ask` once per base and run, and `consent`
+/// keeps the answer. Empty when there is no `consent` (the bench), so every base passes there.
+std::function<bool(std::uint16_t base)> ConsentAsking(RawPortConsent* consent,
+                                                      std::function<bool(std::uint16_t base)> ask);
 
 /// The window's question, naming the address and the risk.
 std::string RawPortQuestion(std::uint16_t base);

@@ -2,7 +2,7 @@
 // kernel's listed ports, the classic bases, and addresses the user said yes to. Everything
 // runs on fakes of the privileged calls, so the test records each outb that would have been.
 #include "ports/RawPortConsent.h"
-#include "console/PortBox.h"
+#include "bus/PortChoice.h"
 #include "ports/HardwarePortIo.h"
 
 #include "ports/HardwareFakes.h"
@@ -13,7 +13,7 @@
 #include <optional>
 #include <ostream>
 
-namespace kestrin::console {
+namespace kestrin::bus {
 namespace {
 
 using test::FakeIoAccess;
@@ -52,11 +52,11 @@ class TypedPortOnRealPorts : public ::testing::TestWithParam<TypedPort> {
 
     /// Chooses the typed port as the window does, then runs the bus check that follows.
     void Choose(const std::string& text) {
-        const PortChoice choice =
-            ConsentedPortChoice(ParsePortBoxText(text), consent.get(), [&](std::uint16_t base) {
+        const PortChoice choice = ConsentedPortChoice(
+            ParsePortText(text), platform::ConsentAsking(consent.get(), [&](std::uint16_t base) {
                 questions.push_back(base);
                 return GetParam().answer.value_or(false);
-            });
+            }));
         ApplyPortChoice(*driver, choice);
         driver->CheckBus();
     }
@@ -107,10 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RawPortConsentOnTheBench, NoQuestionWhereNoAddressReachesHardware) {
     int asked = 0;
-    const PortChoice choice = ConsentedPortChoice(ParsePortBoxText("20"), nullptr, [&](auto) {
-        ++asked;
-        return false;
-    });
+    const PortChoice choice =
+        ConsentedPortChoice(ParsePortText("20"), platform::ConsentAsking(nullptr, [&](auto) {
+                                ++asked;
+                                return false;
+                            }));
     EXPECT_EQ(choice.address, 0x20);
     EXPECT_EQ(asked, 0);
 }
@@ -123,4 +124,4 @@ TEST(RawPortConsentTexts, NameTheAddressAndTheRisk) {
 }
 
 } // namespace
-} // namespace kestrin::console
+} // namespace kestrin::bus

@@ -3,9 +3,9 @@
 
 #include "ProfileTestSupport.h"
 
+#include "backend/SettingsLocation.h"
 #include "cli/CliRun.h"
 #include "cli/ProfileOption.h"
-#include "console/SettingsLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -146,13 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifdef KESTRIN_WINDOW_PROGRAM_PATH
 TEST(CliSettingsFile, IsTheWindowProgramsFileUnlessIniNamesOne) {
-    kestrin::console::SettingsLocationInputs window;
+    kestrin::backend::SettingsLocationInputs window;
     window.executable = KESTRIN_WINDOW_PROGRAM_PATH;
     window.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
     window.home = qEnvironmentVariable("HOME").toStdString();
     const std::filesystem::path cliFolder = std::filesystem::path(KESTRIN_CLI_PATH).parent_path();
     EXPECT_EQ(kestrin::cli::SettingsFileFor(std::nullopt, cliFolder),
-              kestrin::console::ChooseSettingsFile(window));
+              kestrin::backend::ChooseSettingsFile(window));
     EXPECT_EQ(kestrin::cli::SettingsFileFor(std::string("/tmp/x.ini"), cliFolder), "/tmp/x.ini");
 }
 #endif

@@ -1,16 +1,16 @@
-// What a port box text selects and what the settings keep for it.
-#include "console/PortBox.h"
+// What a port text selects and what the settings keep for it.
+#include "bus/PortChoice.h"
 #include "platform/Conversion.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrin::console {
+namespace kestrin::bus {
 namespace {
 
 struct PortCase {
     const char* name;
     const char* text;
-    std::optional<bus::TLptType> lpt;
+    std::optional<TLptType> lpt;
     std::uint16_t address;
     const char* stored;
 };
@@ -19,11 +19,11 @@ void PrintTo(const PortCase& c, std::ostream* os) {
     *os << c.name << ": '" << c.text << "'";
 }
 
-class PortBoxTextTest : public ::testing::TestWithParam<PortCase> {};
+class PortTextTest : public ::testing::TestWithParam<PortCase> {};
 
-TEST_P(PortBoxTextTest, SelectsAndStores) {
+TEST_P(PortTextTest, SelectsAndStores) {
     const auto& c = GetParam();
-    const PortChoice choice = ParsePortBoxText(c.text);
+    const PortChoice choice = ParsePortText(c.text);
     EXPECT_EQ(choice.lpt, c.lpt) << c.text;
     if (!c.lpt) {
         EXPECT_EQ(choice.address, c.address) << c.text;
@@ -31,9 +31,8 @@ TEST_P(PortBoxTextTest, SelectsAndStores) {
     EXPECT_EQ(PortChoiceToStore(c.text), c.stored);
 }
 
-using bus::TLptType;
 INSTANTIATE_TEST_SUITE_P(
-    Texts, PortBoxTextTest,
+    Texts, PortTextTest,
     ::testing::Values(PortCase{"Name", "LPT1", TLptType::tlLPT1, 0, "LPT1"},
                       PortCase{"ListItem", "LPT2 0278", TLptType::tlLPT2, 0, "LPT2"},
                       PortCase{"NameInsideText", "my LPT4 port", TLptType::tlLPT4, 0, "LPT4"},
@@ -44,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"EmptyIsNoPort", "", std::nullopt, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PortBoxTextErrors, ALowerCaseNameIsNoHexNumber) {
+TEST(PortTextErrors, ALowerCaseNameIsNoHexNumber) {
     for (const char* text : {"lpt1", "LPT", "0x378", "37 8"}) {
         try {
-            ParsePortBoxText(text);
+            ParsePortText(text);
             ADD_FAILURE() << text << " was accepted";
         } catch (const platform::ConversionError& e) {
             EXPECT_EQ(std::string(e.what()),
@@ -62,7 +61,6 @@ TEST(PortListItemTextTest, NameBlankAndFourDigits) {
 }
 
 TEST(PortInUseTextTest, NamesTheListedPortTheTypedAddressOrNone) {
-    using bus::TLptType;
     EXPECT_EQ(PortInUseText(TLptType::tlLPT1, 0x378), "port in use: LPT1 0378");
     EXPECT_EQ(PortInUseText(TLptType::tlLPT2, 0x278), "port in use: LPT2 0278");
     EXPECT_EQ(PortInUseText(TLptType::tlLPT3, 0), "port in use: LPT3, not present");
@@ -74,4 +72,4 @@ TEST(PortInUseTextTest, NamesTheListedPortTheTypedAddressOrNone) {
 }
 
 } // namespace
-} // namespace kestrin::console
+} // namespace kestrin::bus

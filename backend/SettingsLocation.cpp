@@ -1,8 +1,8 @@
-#include "console/SettingsLocation.h"
+#include "backend/SettingsLocation.h"
 
 #include <unistd.h>
 
-namespace kestrin::console {
+namespace kestrin::backend {
 
 std::filesystem::path SettingsFileBesideExecutable(const std::string& executable) {
     const auto slash = executable.find_last_of('/');
@@ -36,4 +36,4 @@ bool FolderIsWritable(const std::filesystem::path& folder) {
     return ::access(name.c_str(), W_OK | X_OK) == 0;
 }
 
-} // namespace kestrin::console
+} // namespace kestrin::backend

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrin::console {
+namespace kestrin::backend {
 
 /// The executable's path with its extension replaced by ".ini"; the extension is what follows
 /// the last "." after the last "/"; a name without one gets ".ini" appended.
@@ -33,4 +33,4 @@ std::filesystem::path ChooseSettingsFile(const SettingsLocationInputs& inputs);
 /// The system's answer for a folder: it exists and this user may create files in it.
 bool FolderIsWritable(const std::filesystem::path& folder);
 
-} // namespace kestrin::console
+} // namespace kestrin::backend

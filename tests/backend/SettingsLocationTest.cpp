@@ -1,9 +1,9 @@
 // Where the settings file is kept.
-#include "console/SettingsLocation.h"
+#include "backend/SettingsLocation.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrin::console {
+namespace kestrin::backend {
 namespace {
 
 struct BesideCase {
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kestrin::console
+} // namespace kestrin::backend

@@ -1,10 +1,10 @@
-#include "console/PortBox.h"
+#include "bus/PortChoice.h"
 
 #include "platform/Conversion.h"
 
 #include <array>
 
-namespace kestrin::console {
+namespace kestrin::bus {
 
 namespace {
 
@@ -19,10 +19,10 @@ std::optional<int> NamedLpt(std::string_view text) {
 
 } // namespace
 
-PortChoice ParsePortBoxText(std::string_view text) {
+PortChoice ParsePortText(std::string_view text) {
     PortChoice choice;
     if (const auto index = NamedLpt(text)) {
-        choice.lpt = static_cast<bus::TLptType>(*index);
+        choice.lpt = static_cast<TLptType>(*index);
         return choice;
     }
     // Only the low 16 bits address a port; the 32-bit read makes "10378" port 0x0378.
@@ -40,7 +40,7 @@ std::string PortListItemText(int index, std::uint16_t base) {
            platform::IntToHex(base, 4);
 }
 
-std::string PortInUseText(bus::TLptType port, std::uint16_t portAdr) {
+std::string PortInUseText(TLptType port, std::uint16_t portAdr) {
     const auto index = static_cast<std::size_t>(port);
     const bool listed = index < kLptNames.size();
     std::string text = "port in use: ";
@@ -51,16 +51,12 @@ std::string PortInUseText(bus::TLptType port, std::uint16_t portAdr) {
     return text + (portAdr != 0 ? platform::IntToHex(portAdr, 4) : "none");
 }
 
-PortChoice ConsentedPortChoice(const PortChoice& choice, platform::RawPortConsent* consent,
-                               const std::function<bool(std::uint16_t base)>& ask) {
-    if (choice.lpt || consent == nullptr) return choice;
-    if (consent->NeedsQuestion(choice.address))
-        consent->Answer(choice.address, ask(choice.address));
-    if (consent->AnswerFor(choice.address) == false) return PortChoice{};
-    return choice;
+PortChoice ConsentedPortChoice(const PortChoice& choice, const PortConsent& consent) {
+    if (choice.lpt || !consent) return choice;
+    return consent(choice.address) ? choice : PortChoice{};
 }
 
-void ApplyPortChoice(bus::TPI2C& driver, const PortChoice& choice) {
+void ApplyPortChoice(TPI2C& driver, const PortChoice& choice) {
     if (choice.lpt) {
         driver.SetPort(*choice.lpt);
     } else {
@@ -68,4 +64,4 @@ void ApplyPortChoice(bus::TPI2C& driver, const PortChoice& choice) {
     }
 }
 
-} // namespace kestrin::console
+} // namespace kestrin::bus
