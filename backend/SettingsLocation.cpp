@@ -25,10 +25,20 @@ std::filesystem::path UserSettingsFile(const std::string& xdgConfigHome, const s
 
 std::filesystem::path ChooseSettingsFile(const SettingsLocationInputs& inputs) {
     if (inputs.iniOption && !inputs.iniOption->empty()) return *inputs.iniOption;
+    const auto installed = inputs.installed ? inputs.installed : IsInstalledProgram;
+    if (installed(inputs.executable)) return UserSettingsFile(inputs.xdgConfigHome, inputs.home);
     const std::filesystem::path beside = SettingsFileBesideExecutable(inputs.executable);
     const auto folderWritable = inputs.folderWritable ? inputs.folderWritable : FolderIsWritable;
     if (folderWritable(beside.parent_path())) return beside;
     return UserSettingsFile(inputs.xdgConfigHome, inputs.home);
+}
+
+bool IsInstalledProgram(const std::filesystem::path& executable) {
+    const std::filesystem::path folder = executable.parent_path();
+    if (folder.filename() != "bin") return false;
+    std::error_code ignored; // a folder that cannot be looked at marks no install
+    return std::filesystem::is_directory(folder.parent_path() / "share" / "doc" / "kestrin",
+                                         ignored);
 }
 
 bool FolderIsWritable(const std::filesystem::path& folder) {

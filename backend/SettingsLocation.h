@@ -1,6 +1,7 @@
 #pragma once
-// Where the settings file lives: beside the executable, or in the user's configuration folder
-// when the program's folder cannot be written.
+// Where the settings file lives: beside the executable in a build tree or a folder the program
+// was copied to (a portable folder), in the user's configuration folder for an installed
+// program or where the program's folder cannot be written.
 
 #include <filesystem>
 #include <functional>
@@ -24,10 +25,18 @@ struct SettingsLocationInputs {
     std::string home;                     ///< $HOME
     /// Whether a folder can take new files; the real check asks the system.
     std::function<bool(const std::filesystem::path&)> folderWritable;
+    /// Whether the executable is an installed one; the real check looks at its folders.
+    std::function<bool(const std::filesystem::path&)> installed;
 };
 
-/// --ini wins; else beside the executable when that folder can be written; else the user's
-/// configuration folder.
+/// True for a program that an install put there: it sits in PREFIX/bin, and PREFIX/share/doc/
+/// kestrin, which every install of Kestrin (cmake --install, the .deb) writes, is a folder. A
+/// build tree (build/app/kestrin) and a portable folder have no such neighbour.
+bool IsInstalledProgram(const std::filesystem::path& executable);
+
+/// --ini wins; else the user's configuration folder for an installed program, so that a
+/// per-user install under ~/.local keeps no settings in ~/.local/bin; else beside the
+/// executable when that folder can be written; else the user's configuration folder.
 std::filesystem::path ChooseSettingsFile(const SettingsLocationInputs& inputs);
 
 /// The system's answer for a folder: it exists and this user may create files in it.

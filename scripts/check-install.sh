@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks what a user gets: the two programs run
-# from there, kestrin-cli reads the installed window program's settings file, the desktop
+# from there, kestrin-cli reads the installed window program's settings file (in the user's
+# configuration folder; beside the programs in a portable folder), the desktop
 # entry validates, the man pages format without warnings, and CPack makes a .deb of it all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,23 +26,35 @@ scan=$("$prefix/bin/kestrin-cli" --sim scan 2>/dev/null) || fail "installed kest
 QT_QPA_PLATFORM=offscreen "$prefix/bin/kestrin" --help | grep -q '^Usage: kestrin ' ||
   fail "installed kestrin --help printed no usage"
 
-# The settings file: beside the window program while its folder can be written ...
+# The settings file: an installed program keeps it in the user's configuration folder, also
+# where it could write beside itself (a per-user install under ~/.local); a file beside it is
+# not read ...
 profile() { printf '[Profiles]\nCount=1\nActiveProfile=0\nProfile0=%s\n[Profile0]\n' "$1"; }
-profile Beside >"$prefix/bin/kestrin.ini"
-listed=$("$prefix/bin/kestrin-cli" profiles) || fail "installed kestrin-cli profiles failed"
-[ "$listed" = "* Beside" ] || fail "kestrin-cli did not read $prefix/bin/kestrin.ini: $listed"
-# ... and the user's configuration folder when it cannot (root may write anywhere, so the
-# tool then runs as nobody).
-rm "$prefix/bin/kestrin.ini"
 mkdir -p "$work/home/.config/kestrin"
 profile InHome >"$work/home/.config/kestrin/kestrin.ini"
-chmod -R a+rX "$work" && chmod a-w "$prefix/bin"
+profile Beside >"$prefix/bin/kestrin.ini"
+listed=$(env -u XDG_CONFIG_HOME HOME="$work/home" "$prefix/bin/kestrin-cli" profiles) ||
+  fail "installed kestrin-cli profiles failed"
+[ "$listed" = "* InHome" ] || fail "installed kestrin-cli did not read ~/.config/kestrin/kestrin.ini: $listed"
+rm "$prefix/bin/kestrin.ini"
+# ... while the same programs copied into a folder of their own (a portable folder) keep it
+# beside themselves, and in the user's folder when theirs cannot be written (root may write
+# anywhere, so the tool then runs as nobody).
+portable=$work/portable
+mkdir "$portable"
+cp "$prefix/bin/kestrin" "$prefix/bin/kestrin-cli" "$portable/"
+profile Portable >"$portable/kestrin.ini"
+listed=$(env -u XDG_CONFIG_HOME HOME="$work/home" "$portable/kestrin-cli" profiles) ||
+  fail "portable kestrin-cli profiles failed"
+[ "$listed" = "* Portable" ] || fail "portable kestrin-cli did not read $portable/kestrin.ini: $listed"
+rm "$portable/kestrin.ini"
+chmod -R a+rX "$work" && chmod a-w "$portable"
 as_user=()
 [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-listed=$(env -u XDG_CONFIG_HOME HOME="$work/home" "${as_user[@]}" "$prefix/bin/kestrin-cli" profiles) ||
+listed=$(env -u XDG_CONFIG_HOME HOME="$work/home" "${as_user[@]}" "$portable/kestrin-cli" profiles) ||
   fail "kestrin-cli profiles failed with a read-only program folder"
 [ "$listed" = "* InHome" ] || fail "kestrin-cli did not read ~/.config/kestrin/kestrin.ini: $listed"
-chmod u+w "$prefix/bin"
+chmod u+w "$portable"
 
 desktop-file-validate "$prefix/share/applications/kestrin.desktop" || fail "desktop file not valid"
 for page in kestrin kestrin-cli; do
