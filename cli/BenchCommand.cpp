@@ -31,6 +31,8 @@ int ResetDefaultBench(const GlobalOptions& options, std::ostream& out) {
 
 CommandHandler AddBenchCommand(CLI::App& command) {
     command.require_subcommand(1);
+    command.footer("Example:\n"
+                   "  kestrin-cli bench reset   the default bench's EEPROMs erased to FF\n");
     CLI::App* reset = command.add_subcommand("reset", "erase the default bench's EEPROMs");
     return [reset](CommandRun& run) {
         if (reset->parsed()) return ResetDefaultBench(run.Global(), run.Out());

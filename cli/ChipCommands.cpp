@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionNumbers.h"
 #include "dump/DumpInput.h"
 #include "dump/TransferRate.h"
 #include "eeprom/ImageError.h"
@@ -59,15 +60,11 @@ std::uint8_t DeviceAdr(const ChipJobOptions& options, const chips::ChipInfo& chi
     return device;
 }
 
-/// A count or address: decimal, or hex after "0x" or "$".
+/// A count or address: decimal, or hex after "0x" or "$". Whether it fits the chip is the
+/// range's check; one past 32 bits fits no chip and is too large here.
 std::optional<std::uint32_t> Number(const std::string& text, const char* option) {
     if (text.empty()) return std::nullopt;
-    const auto value = platform::TryStrToInt(text);
-    if (!value || *value < 0) {
-        throw UsageError(std::string(option) + " '" + text +
-                         "' is no number (decimal, or hex after 0x or $)");
-    }
-    return static_cast<std::uint32_t>(*value);
+    return ParseOptionNumber(option, text, 0, 0xFFFFFFFF, "no chip has that many bytes");
 }
 
 std::uint8_t HexByte(const std::string& text, const char* option) {
@@ -275,7 +272,10 @@ void AddNoVerifyFlag(CLI::App& command, ChipJobOptions& o) {
 
 } // namespace
 
-CommandHandler AddChipsCommand(CLI::App&) {
+CommandHandler AddChipsCommand(CLI::App& command) {
+    command.footer(
+        "Example:\n"
+        "  kestrin-cli chips   name, bytes, page size, word address and blocks of each\n");
     return [](CommandRun& run) {
         std::ostream& out = run.Out();
         out << "chip      bytes   page  address  blocks\n";
@@ -291,6 +291,9 @@ CommandHandler AddChipsCommand(CLI::App&) {
 CommandHandler AddReadCommand(CLI::App& command) {
     auto o = AddChipOptions(command);
     AddImageOptions(command, *o, "image file to write (.bin, .hex, .s19, .srec, ...)");
+    command.footer("Examples:\n"
+                   "  kestrin-cli read --chip 24C256 --adr AE whole.hex\n"
+                   "  kestrin-cli read --chip 24C02 --start 0x10 --size 32 part.s19\n");
     return [o](CommandRun& run) {
         const ChipTarget target = Target(*o);
         const eeprom::AddressSpan span = ChosenRange(*o, *target.chip);
@@ -312,6 +315,10 @@ CommandHandler AddWriteCommand(CLI::App& command) {
     AddImageOptions(command, *o, "image file to read (.bin, .hex, .s19, .srec, ...)");
     AddWriteOptions(command, *o);
     AddNoVerifyFlag(command, *o);
+    command.footer("Examples:\n"
+                   "  kestrin-cli write --chip 24C256 --adr AE whole.hex   page by page, then "
+                   "verified\n"
+                   "  kestrin-cli write --chip 24C02 --fill 00 part.s19    the gaps become 00\n");
     return [o](CommandRun& run) {
         const ChipTarget target = Target(*o);
         const eeprom::ChipRange range = LoadImage(*o, *target.chip, o->file);
@@ -323,6 +330,9 @@ CommandHandler AddVerifyCommand(CLI::App& command) {
     auto o = AddChipOptions(command);
     AddImageOptions(command, *o, "image file to compare with");
     AddWriteOptions(command, *o);
+    command.footer("Example:\n"
+                   "  kestrin-cli verify --chip 24C256 --adr AE whole.bin   exit 3 when bytes "
+                   "differ\n");
     return [o](CommandRun& run) {
         const ChipTarget target = Target(*o);
         const eeprom::ChipRange range = LoadImage(*o, *target.chip, o->file);
@@ -334,6 +344,8 @@ CommandHandler AddEraseCommand(CLI::App& command) {
     auto o = AddChipOptions(command);
     command.add_option("--value", o->value, "the value, hex")->capture_default_str();
     AddNoVerifyFlag(command, *o);
+    command.footer("Example:\n"
+                   "  kestrin-cli erase --chip 24C02 --value FF\n");
     return [o](CommandRun& run) {
         const ChipTarget target = Target(*o);
         const eeprom::AddressSpan span = ChosenRange(*o, *target.chip);

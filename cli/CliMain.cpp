@@ -1,11 +1,13 @@
 #include "cli/CliMain.h"
 
+#include "cli/ArgumentPlacement.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -110,12 +112,34 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     std::vector<std::pair<CLI::App*, CommandHandler>> commands;
     for (const CommandRow& row : CommandTable()) {
         CLI::App* command = app.add_subcommand(row.name, row.description);
+        // A command's help ends with its own examples, which its file sets, not the program's
+        // whole footer that every subcommand would inherit.
+        command->footer(std::string{});
         commands.emplace_back(command, row.add(*command));
     }
 
+    const ArgumentPlacement placement =
+        PlaceArguments(app, std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (const std::string problem = PlacementError(placement); !problem.empty()) {
+        err << "Error: " << problem << '\n';
+        return kExitInputError;
+    }
+    std::vector<const char*> placed{argc > 0 ? argv[0] : "kestrin-cli"};
+    for (const std::string& word : placement.args)
+        placed.push_back(word.c_str());
+
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(placed.size()), placed.data());
     } catch (const CLI::ParseError& e) {
+        if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
+            app.get_subcommands().empty()) {
+            err << "Error: give a subcommand (kestrin-cli --help lists them)";
+            if (placement.takenAsValue) {
+                err << "; '" << *placement.takenAsValue << "' was read as the bench file of --sim";
+            }
+            err << '\n';
+            return kExitInputError;
+        }
         std::ostringstream usageOut;
         std::ostringstream usageErr;
         const int code = app.exit(e, usageOut, usageErr);

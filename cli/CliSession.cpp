@@ -6,10 +6,57 @@
 #include "cli/ProfileOption.h"
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
+#include "sim/Bench.h"
 
+#include <cctype>
 #include <ostream>
 
 namespace kestrin::cli {
+
+namespace {
+
+/// --port as a person types it: the LPT names in any case, or a hex address. (The window's
+/// port box keeps its own rule: the names as its list writes them.)
+bus::PortChoice ParsePortOption(const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    try {
+        return bus::ParsePortText(upper);
+    } catch (const platform::ConversionError&) {
+        throw UsageError("--port '" + platform::PrintableText(text) +
+                         "' is no port: LPT1 to LPT4, or a hex port address such as 378");
+    }
+}
+
+std::string LptName(int index) {
+    return "LPT" + std::to_string(index + 1);
+}
+
+/// The bench answers only at its adapter's port. Anywhere else every line would read as held
+/// low or every device as absent, which reads as a wiring fault where there is only a port
+/// with nothing on it; so that port is refused by name before anything is sent.
+void RequireBenchAdapter(const sim::Bench& bench, const std::optional<bus::PortChoice>& port) {
+    std::optional<int> lpt = 0; // no --port: the driver's LPT1
+    if (port) {
+        lpt.reset();
+        if (port->lpt) lpt = static_cast<int>(*port->lpt);
+    }
+    const std::uint16_t base = lpt ? bench.GetLptBase(*lpt) : port->address;
+    const std::optional<std::uint16_t> adapter = bench.AdapterBase();
+    if (adapter && base == *adapter) return;
+    const std::string asked = lpt ? LptName(*lpt) : platform::IntToHex(base, 4);
+    if (!adapter) throw UsageError("no adapter at " + asked + "; the bench lists no port");
+    int adapterLpt = 0;
+    while (adapterLpt < 3 && bench.GetLptBase(adapterLpt) != *adapter)
+        ++adapterLpt;
+    const std::string where =
+        lpt ? LptName(adapterLpt)
+            : platform::IntToHex(*adapter, 4) + " (" + LptName(adapterLpt) + ")";
+    throw UsageError("no adapter at " + asked + "; the bench's adapter is at " + where);
+}
+
+} // namespace
 
 CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
     : out_(out), err_(err), pump_(std::make_unique<CancellingPump>()), timing_(options.timing) {
@@ -31,9 +78,10 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     }
 
     std::optional<bus::PortChoice> port;
-    if (!options.port.empty()) port = bus::ParsePortText(options.port);
+    if (!options.port.empty()) port = ParsePortOption(options.port);
 
     backend::ChosenBackend chosen = MakeBackend(options, err_);
+    if (chosen.Bench != nullptr) RequireBenchAdapter(*chosen.Bench, port);
     if (port) {
         // Before the driver exists, so that nothing is written to a refused address.
         port = bus::ConsentedPortChoice(

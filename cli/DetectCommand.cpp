@@ -70,6 +70,9 @@ CommandHandler AddDetectCommand(CLI::App& command) {
     read->excludes(write);
     command.add_option("FIRST", a->first, "first address to probe (with LAST)");
     command.add_option("LAST", a->last, "last address to probe");
+    command.footer("Examples:\n"
+                   "  kestrin-cli detect               the grid, 0x08 to 0x77\n"
+                   "  kestrin-cli detect -a -r 0x00 0x7f\n");
     return [a](CommandRun& run) {
         const DetectRange range = ChooseDetectRange(a->first, a->last, a->allAddresses);
         const ProbeChoice probe = a->readProbe    ? ProbeChoice::Read

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "cli/Interrupt.h"
+#include "cli/OptionNumbers.h"
 #include "dump/DumpInput.h"
 #include "dump/EepromAccess.h"
 #include "dump/HexGridCells.h"
@@ -34,17 +35,21 @@ struct Target {
     std::int32_t size;
 };
 
-/// The sizes and addresses the dump window accepts; anything else is refused with its text.
+/// The sizes and addresses the dump window accepts; anything else is refused naming the
+/// option and what is wrong with it, as the programmer's commands do.
 Target ParseTarget(const EepromOptions& options) {
-    const auto size = dump::ParseDumpSize(options.size);
+    const auto size = ParseOptionNumber("--size", options.size, 1, dump::kMaxDumpSize,
+                                        "dump and load take 1 to 32767 bytes");
     const auto adr = dump::ParseDeviceAdr(options.adr);
-    if (!size || !adr || (options.type != 8 && options.type != 16)) {
-        throw UsageError(kInvalidSelection);
+    if (!adr) {
+        throw UsageError("--adr '" + platform::PrintableText(options.adr) +
+                         "' is no device write address (hex, 00 to FE)");
     }
+    if (options.type != 8 && options.type != 16) throw UsageError(kInvalidSelection);
     const auto device = static_cast<std::uint8_t>(*adr & 0xFF);
     if (device == dump::kNoDevice) throw UsageError("FF is the no-device address: give --adr");
     return {device, options.type == 16 ? dump::AddressType::Bits16 : dump::AddressType::Bits8,
-            *size};
+            static_cast<std::int32_t>(size)};
 }
 
 /// Shows "1234/32768 bytes" on a terminal, nothing when stderr is a file or a pipe.
@@ -117,8 +122,7 @@ int NoAnswerOutcome(CliSession& session, const NoAnswer& stop, const std::string
 }
 
 /// Saves the EEPROM into `file`, or prints a hex dump when `file` is empty.
-int DumpEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
-    const Target target = ParseTarget(options);
+int DumpEeprom(CliSession& session, const Target& target, const std::string& file) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(target.size));
     const dump::ByteReader read = [&](std::int32_t adr) {
@@ -154,8 +158,7 @@ int DumpEeprom(CliSession& session, const EepromOptions& options, const std::str
 }
 
 /// Writes `file` into the EEPROM byte by byte, polling for the acknowledge after each byte.
-int LoadEeprom(CliSession& session, const EepromOptions& options, const std::string& file) {
-    const Target target = ParseTarget(options);
+int LoadEeprom(CliSession& session, const Target& target, const std::string& file) {
     std::int32_t written = 0;
     const dump::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
         // The acknowledge after the write cycle is the chip's word that it took the byte.
@@ -207,13 +210,24 @@ std::shared_ptr<EepromArguments> AddEepromOptions(CLI::App& command) {
 CommandHandler AddDumpCommand(CLI::App& command) {
     auto a = AddEepromOptions(command);
     command.add_option("FILE", a->file, "image file to write (raw bytes)");
-    return [a](CommandRun& run) { return DumpEeprom(run.Session(), a->options, a->file); };
+    command.footer("Examples:\n"
+                   "  kestrin-cli dump                                   the 24C02 at A0 as hex\n"
+                   "  kestrin-cli dump --adr AE --type 16 --size 256 image.bin\n");
+    return [a](CommandRun& run) {
+        const Target target = ParseTarget(a->options); // before the calibration
+        return DumpEeprom(run.Session(), target, a->file);
+    };
 }
 
 CommandHandler AddLoadCommand(CLI::App& command) {
     auto a = AddEepromOptions(command);
     command.add_option("FILE", a->file, "image file to read (raw bytes)")->required();
-    return [a](CommandRun& run) { return LoadEeprom(run.Session(), a->options, a->file); };
+    command.footer("Example:\n"
+                   "  kestrin-cli load --adr AE --type 16 --size 256 image.bin\n");
+    return [a](CommandRun& run) {
+        const Target target = ParseTarget(a->options);
+        return LoadEeprom(run.Session(), target, a->file);
+    };
 }
 
 } // namespace kestrin::cli

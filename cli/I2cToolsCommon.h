@@ -17,6 +17,8 @@ namespace kestrin::cli {
 
 /// -y: accepted as i2c-tools take it; there is nothing to confirm.
 void AddYesFlag(CLI::App& command, bool& yes);
+/// -f: accepted as i2c-tools take it; there is no kernel driver here to force past.
+void AddForceFlag(CLI::App& command, bool& force);
 /// -a: allow the reserved addresses.
 void AddAllFlag(CLI::App& command, bool& allAddresses);
 

@@ -81,6 +81,33 @@ std::uint8_t ParseChipAddress(std::string_view text, bool allowAll) {
     return static_cast<std::uint8_t>(*value);
 }
 
+bool LooksLikeBusNumber(std::string_view text) {
+    if (text.empty() || (text[0] == '0' && text.size() > 1)) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+std::string BusNumberRefusal(std::string_view text, std::string_view command,
+                             const std::vector<std::string>& rest, bool chipComesFirst) {
+    std::string message = Quoted(text) +
+                          " stands where i2c-tools take the bus number, and there is no bus "
+                          "number here: --sim, --hw and --port choose the bus";
+    if (!rest.empty()) {
+        message += "; without it: kestrin-cli " + std::string(command);
+        for (const std::string& argument : rest)
+            message += " " + argument;
+    }
+    // A chip meant in decimal gets its hex form, the way the chip address is written here.
+    const auto value = ParseCNumber(text);
+    if (chipComesFirst && value && *value <= kLastAddress) {
+        message += " (chip " + std::string(text) + " is " +
+                   HexDigits(static_cast<std::uint32_t>(*value), 2) + ")";
+    }
+    return message;
+}
+
 std::uint32_t ParseBoundedNumber(std::string_view text, std::uint32_t max, std::string_view what) {
     const auto value = ParseCNumber(text);
     if (!value || *value > max) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrin::cli {
 
@@ -35,6 +36,18 @@ inline constexpr std::uint8_t kLastAddress = 0x7F;
 /// not a number, or outside 0x08..0x77 (0x00..0x7F when `allowAll`). An 8-bit write address
 /// such as 0xa0 gets a hint at its 7-bit form.
 std::uint8_t ParseChipAddress(std::string_view text, bool allowAll);
+
+/// A first argument written as i2c-tools scripts write their bus number: plain decimal digits
+/// ("0", "1", "10"), no "0x" and no leading 0. The chip address of get and set comes first here
+/// in hex (or octal), so such a text is refused instead of being taken for a chip.
+bool LooksLikeBusNumber(std::string_view text);
+
+/// The refusal of a bus number typed out of i2c-tools' habit: there is none here, and the
+/// command without it, as `command` and the `rest` of its arguments, is what was meant. Where
+/// the chip address comes first (get, set), the number's hex form is named too, for a user
+/// who meant a chip in decimal.
+std::string BusNumberRefusal(std::string_view text, std::string_view command,
+                             const std::vector<std::string>& rest, bool chipComesFirst);
 
 /// A number from 0 to `max`, named `what` in the error. Throws std::invalid_argument.
 std::uint32_t ParseBoundedNumber(std::string_view text, std::uint32_t max, std::string_view what);

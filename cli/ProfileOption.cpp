@@ -10,6 +10,7 @@
 #include "profiles/ProfileSelection.h"
 #include "profiles/ProfileStore.h"
 
+#include <CLI/CLI.hpp>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -111,7 +112,11 @@ void ApplyChosenProfile(const profiles::WorkingProfile& profile, bus::TPI2C& dri
     driver.SetInitialPortValue2(values.initialPortValue2);
 }
 
-CommandHandler AddProfilesCommand(CLI::App&) {
+CommandHandler AddProfilesCommand(CLI::App& command) {
+    command.footer("Examples:\n"
+                   "  kestrin-cli profiles                           the window's settings file\n"
+                   "  kestrin-cli --ini other.ini profiles\n"
+                   "  kestrin-cli --profile \"Mir-Tronic\" scan      run with one of them\n");
     return [](CommandRun& run) {
         std::filesystem::path file;
         // The mark tells which profile the file has active, whatever --profile chose for a run.

@@ -2,6 +2,7 @@
 
 #include "bus/BusRecovery.h"
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 
 namespace kestrin::cli {
@@ -23,7 +24,9 @@ int RecoverBus(CliSession& session) {
 
 } // namespace
 
-CommandHandler AddRecoverCommand(CLI::App&) {
+CommandHandler AddRecoverCommand(CLI::App& command) {
+    command.footer("Example:\n"
+                   "  kestrin-cli recover   clocks SCL until SDA is let go, then sends a stop\n");
     return [](CommandRun& run) { return RecoverBus(run.Session()); };
 }
 

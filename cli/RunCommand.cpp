@@ -29,6 +29,13 @@ std::string Printable(char c) {
     return "character 0x" + platform::IntToHex(u, 2);
 }
 
+/// A byte written with more hex digits than 32 bits hold. The window shows the conversion
+/// text its toolkit would, with the "$0" it puts in front; here the user's own digits.
+std::string NumberTooLarge(const platform::ConversionError& e) {
+    return "'" + platform::PrintableText(e.Typed()) +
+           "' is too large for a hex number (more than 32 bits)";
+}
+
 std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
     if (file == "-") {
         std::ostringstream text;
@@ -74,7 +81,7 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
             hooks);
     } catch (const platform::ConversionError& e) {
         // As in the window, a number that does not convert ends the whole run.
-        session.Err() << "Error: line " << current + 1 << ": " << e.what() << '\n';
+        session.Err() << "Error: line " << current + 1 << ": " << NumberTooLarge(e) << '\n';
         return kExitInputError;
     }
     // A reader that went away (`| head`) asked for no more; that is no interrupt to report.
@@ -102,7 +109,7 @@ int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
     try {
         console::CompileLine(text, count, words, quiet, &where);
     } catch (const platform::ConversionError& e) {
-        err << "Error: " << e.what() << '\n';
+        err << "Error: " << NumberTooLarge(e) << '\n';
         return kExitInputError;
     }
     if (where.position != std::string::npos) {
@@ -123,6 +130,9 @@ int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
 CommandHandler AddRunCommand(CLI::App& command) {
     auto file = std::make_shared<std::string>("-");
     command.add_option("FILE", *file, "command file, or - for standard input");
+    command.footer("Examples:\n"
+                   "  kestrin-cli run examples/demo.iic      every line of the file, in order\n"
+                   "  echo \"s A0 00 s A1 x p\" | kestrin-cli run -\n");
     return [file](CommandRun& run) {
         // Read the input before the driver calibrates, so that a missing file costs nothing.
         const std::vector<std::string> lines = ReadLines(*file, run.In());
@@ -130,16 +140,45 @@ CommandHandler AddRunCommand(CLI::App& command) {
     };
 }
 
+namespace {
+
+/// The command line as one argument. Its words given one by one (`line s A0 00 p`, the shell
+/// split them) are refused with the quoted form, since joining them back could differ from
+/// what was typed (a ';' or a '#' the shell took).
+std::string OneCommandLine(const std::vector<std::string>& words, const char* command) {
+    if (words.size() == 1) return words.front();
+    std::string joined;
+    for (const std::string& word : words)
+        joined += (joined.empty() ? "" : " ") + word;
+    throw UsageError(std::string(command) +
+                     " takes the command line as one argument: quote it, as in kestrin-cli " +
+                     command + " \"" + joined + "\"");
+}
+
+} // namespace
+
 CommandHandler AddLineCommand(CLI::App& command) {
-    auto text = std::make_shared<std::string>();
-    command.add_option("TEXT", *text, "the command line, e.g. \"s A0 00 s A1 x x p\"")->required();
-    return [text](CommandRun& run) { return RunLines(run.Session(), {*text}); };
+    auto words = std::make_shared<std::vector<std::string>>();
+    command.add_option("TEXT", *words, "the command line, quoted: \"s A0 00 s A1 x x p\"")
+        ->required();
+    command.footer("Examples:\n"
+                   "  kestrin-cli line \"s A0 00 s A1 x x p\"   read two bytes of the 24C02 at A0\n"
+                   "  kestrin-cli line \"s A0 10 41 42 p\"      write 41 42 from its address 10\n");
+    return [words](CommandRun& run) {
+        const std::string text = OneCommandLine(*words, "line");
+        return RunLines(run.Session(), {text});
+    };
 }
 
 CommandHandler AddCompileCommand(CLI::App& command) {
-    auto text = std::make_shared<std::string>();
-    command.add_option("TEXT", *text, "the command line")->required();
-    return [text](CommandRun& run) { return CompileText(*text, run.Out(), run.Err()); };
+    auto words = std::make_shared<std::vector<std::string>>();
+    command.add_option("TEXT", *words, "the command line, quoted")->required();
+    command.footer("Example:\n"
+                   "  kestrin-cli compile \"s A0 00 s A1 x x p\"   prints 0x01A0 0x0000 0x01A1 "
+                   "0x02FF 0x0AFF\n");
+    return [words](CommandRun& run) {
+        return CompileText(OneCommandLine(*words, "compile"), run.Out(), run.Err());
+    };
 }
 
 } // namespace kestrin::cli

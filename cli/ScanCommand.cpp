@@ -2,6 +2,7 @@
 
 #include "console/LineRunner.h"
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 
 namespace kestrin::cli {
@@ -26,7 +27,11 @@ int ScanBus(CliSession& session) {
 
 } // namespace
 
-CommandHandler AddScanCommand(CLI::App&) {
+CommandHandler AddScanCommand(CLI::App& command) {
+    command.footer(
+        "Examples:\n"
+        "  kestrin-cli scan                   Dev: A0 ... for each write address that answers\n"
+        "  kestrin-cli --port LPT2 --hw scan  the same on a real second port\n");
     return [](CommandRun& run) { return ScanBus(run.Session()); };
 }
 

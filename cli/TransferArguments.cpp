@@ -119,6 +119,11 @@ std::vector<I2cMessage> ParseTransferArguments(std::span<const std::string> argu
     std::size_t i = 0;
     while (i < arguments.size()) {
         const std::string& argument = arguments[i++];
+        if (LooksLikeNumber(argument) && messages.empty()) {
+            // i2ctransfer's bus number, typed out of habit; no message starts with a digit.
+            const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+            throw std::invalid_argument(BusNumberRefusal(argument, "transfer", rest, false));
+        }
         if (LooksLikeNumber(argument) && !messages.empty()) {
             Refuse(argument, Ordinal(messages.size() - 1) + " (" +
                                  DescribeMessage(messages.back()) + ") already has its " +

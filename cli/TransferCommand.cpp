@@ -46,6 +46,7 @@ namespace {
 
 struct TransferCommandArguments {
     bool yes = false;
+    bool force = false;
     bool allAddresses = false;
     bool verbose = false;
     std::vector<std::string> descriptions;
@@ -56,6 +57,7 @@ struct TransferCommandArguments {
 CommandHandler AddTransferCommand(CLI::App& command) {
     auto a = std::make_shared<TransferCommandArguments>();
     AddYesFlag(command, a->yes);
+    AddForceFlag(command, a->force);
     AddAllFlag(command, a->allAddresses);
     command.add_flag("-v", a->verbose, "print every message, writes too");
     command
@@ -63,6 +65,11 @@ CommandHandler AddTransferCommand(CLI::App& command) {
                     "{r|w}LENGTH[@ADDRESS] per message, a write's data bytes after it; a "
                     "byte may end in = + - or p to fill the rest of its message")
         ->required();
+    command.footer("Examples:\n"
+                   "  kestrin-cli transfer w1@0x50 0x00 r2    set the 24C02's pointer to 0, read 2 "
+                   "bytes\n"
+                   "  kestrin-cli transfer w17@0x50 0x42 0xff-   write 0xff down to 0xf0 from "
+                   "0x42\n");
     return [a](CommandRun& run) {
         std::vector<bus::I2cMessage> messages =
             ParseTransferArguments(a->descriptions, a->allAddresses);

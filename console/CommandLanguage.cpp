@@ -20,7 +20,7 @@ std::uint32_t ReadDigits(const std::string& digits) {
     std::uint64_t value = 0;
     for (char c : digits) {
         value = value * 16 + static_cast<std::uint64_t>(platform::HexDigitValue(c));
-        if (value > 0xFFFFFFFFull) throw platform::ConversionError("$0" + digits);
+        if (value > 0xFFFFFFFFull) throw platform::ConversionError("$0" + digits, digits);
     }
     return static_cast<std::uint32_t>(value);
 }

@@ -61,7 +61,9 @@ std::int32_t StrToInt(std::string_view text) {
 }
 
 std::int32_t HexTextToInt(std::string_view text) {
-    return StrToInt("$0" + std::string(text));
+    const std::string converted = "$0" + std::string(text);
+    if (auto value = TryStrToInt(converted)) return *value;
+    throw ConversionError(converted, text);
 }
 
 std::string PrintableText(std::string_view text) {

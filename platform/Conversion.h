@@ -13,12 +13,20 @@ namespace kestrin::platform {
 /// quotes it is shown whole: a NUL would end it, a line end would break it.
 std::string PrintableText(std::string_view text);
 
-/// A typed number that does not convert; its text quotes what was typed, so the user sees
-/// which value to mend.
+/// A typed number that does not convert; its text quotes what was converted, so the user sees
+/// which value to mend. `Typed()` is what the user typed, before any prefix the conversion put
+/// in front of it, for front ends that word the error their own way.
 class ConversionError : public std::runtime_error {
   public:
-    explicit ConversionError(std::string_view converted)
-        : std::runtime_error("'" + PrintableText(converted) + "' is not a valid integer value") {}
+    explicit ConversionError(std::string_view converted) : ConversionError(converted, converted) {}
+    ConversionError(std::string_view converted, std::string_view typed)
+        : std::runtime_error("'" + PrintableText(converted) + "' is not a valid integer value"),
+          typed_(typed) {}
+
+    const std::string& Typed() const { return typed_; }
+
+  private:
+    std::string typed_;
 };
 
 /// A 32-bit whole number: leading blanks, an optional sign, decimal digits, or hex after "$"

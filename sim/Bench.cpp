@@ -183,6 +183,11 @@ std::uint16_t Bench::GetLptBase(int index) const {
     return config_.lptBase[static_cast<std::size_t>(index)];
 }
 
+std::optional<std::uint16_t> Bench::AdapterBase() const {
+    if (!hasAdapter_) return std::nullopt;
+    return adapterBase_;
+}
+
 std::string Bench::Contents() const {
     std::string text;
     for (std::size_t n = 0; n < config_.lptBase.size(); ++n) {

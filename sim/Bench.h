@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class Bench final : public platform::PortIo {
     std::uint8_t Read(std::uint16_t port) override;
     void Write(std::uint16_t port, std::uint8_t value) override;
     std::uint16_t GetLptBase(int index) const override;
+
+    /// The base the adapter hangs on (the first port listed); nothing when no port is listed.
+    std::optional<std::uint16_t> AdapterBase() const;
 
     /// What stands on the bench: "LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at
     /// AE, PCF8574 at 40, LM75 at 90", with the faults that are on at the end.

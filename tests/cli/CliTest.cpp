@@ -134,7 +134,8 @@ TEST(Cli, RunSkipsSyntaxErrorsNamingLineAndCharacterAndStopsAtConversionErrors) 
     const auto stop = Cli({"--sim", "--delay", "0", "run", "-"}, "s A0 p\n123456789\ns A0 p\n");
     EXPECT_EQ(stop.code, 2);
     EXPECT_EQ(stop.out, "sA0+p \n");
-    EXPECT_NE(stop.err.find("'$0123456789' is not a valid integer value"), std::string::npos);
+    EXPECT_NE(stop.err.find("line 2: '123456789' is too large for a hex number"), std::string::npos)
+        << stop.err;
 }
 
 TEST(Cli, ScanListsTheDefaultBench) {
@@ -153,7 +154,7 @@ TEST(Cli, CompilePrintsTheCommandWords) {
 TEST(Cli, UsageErrorsExitWithTwo) {
     EXPECT_EQ(Cli({}).code, 2);
     EXPECT_EQ(Cli({"--sim", "--delay", "fast", "scan"}).code, 2);
-    EXPECT_EQ(Cli({"--sim", "--port", "lpt1", "scan"}).code, 2);
+    EXPECT_EQ(Cli({"--sim", "--port", "lpt9", "scan"}).code, 2);
     EXPECT_EQ(Cli({"--sim", "/nonexistent/bench.ini", "scan"}).code, 2);
     EXPECT_EQ(Cli({"run", "/nonexistent/x.iic"}).code, 2);
     const auto help = Cli({"--help"});
@@ -161,10 +162,12 @@ TEST(Cli, UsageErrorsExitWithTwo) {
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
-TEST(Cli, PortWithoutADeviceFailsTheBusCheck) {
+// The bench has no LPT2: that is said before anything is sent, not as lines held low.
+TEST(Cli, PortWithoutAnAdapterIsRefusedBeforeTheBus) {
     const auto r = Cli({"--sim", "--delay", "0", "--port", "LPT2", "line", "s A0 p"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "sA0-p \n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: no adapter at LPT2; the bench's adapter is at LPT1\n");
 }
 
 TEST_F(BenchDir, DumpPrintsRowsAndSavesAndLoadsImages) {
@@ -226,12 +229,16 @@ TEST_F(BenchDir, ADumpThatCannotBeWrittenFailsAndKeepsTheOldImage) {
     EXPECT_EQ(onDisk(), old);
 }
 
-// The bench reaches no hardware, so any typed address is taken there without --raw-port.
-TEST(Cli, TheBenchTakesAnyPortWithoutRawPort) {
+// The bench reaches no hardware, so no typed address asks for --raw-port there: its adapter's
+// address is taken as typed, and any other is refused for what it is, a port with nothing on it.
+TEST(Cli, TheBenchAsksNoRawPortForATypedAddress) {
+    const auto adapter = Cli({"--sim", "--delay", "0", "--port", "378", "line", "s A0 p"});
+    EXPECT_EQ(adapter.code, 0) << adapter.err;
+    EXPECT_EQ(adapter.out, "sA0+p \n");
     for (const char* port : {"20", "CF8"}) {
         const auto r = Cli({"--sim", "--delay", "0", "--port", port, "line", "s A0 p"});
-        EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(r.out, "sA0-p \n"); // nothing answers there, and nothing was refused
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("the bench's adapter is at 0378 (LPT1)"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("--raw-port"), std::string::npos) << r.err;
     }
     EXPECT_EQ(Cli({"--sim", "--delay", "0", "--raw-port", "line", "s A0 p"}).code, 0);
