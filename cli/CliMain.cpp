@@ -76,6 +76,9 @@ CLI::Option* AddGlobalOptions(CLI::App& app, GlobalOptions& global, std::string&
         ->type_name("MS");
     app.add_flag("-v,--verbose", global.verbose,
                  "name the backend on stderr also when stderr is no terminal");
+    app.add_flag("--quiet", global.quiet,
+                 "no notices on stderr where a command line leans on an easily mistyped rule "
+                 "(\"12x\", \"00p\", \"xx\", \"00s\")");
     return simOption;
 }
 

@@ -43,6 +43,7 @@ struct GlobalOptions {
     std::optional<std::string> profile;  ///< --profile NAME; none: the active profile
     std::optional<std::string> iniFile;  ///< --ini FILE, the settings file
     bool verbose = false;                ///< -v: name the backend even when stderr is no terminal
+    bool quiet = false;                  ///< --quiet: no notices about how a command line reads
     bool errIsTerminal = false;          ///< stderr is a terminal, where a person reads it
     std::string stretchTimeout = "0";    ///< --stretch-timeout MS; 0: wait without limit
 };

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -24,9 +25,19 @@ class QuietMessages final : public HeadlessMessages {
 };
 
 std::string Printable(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7F) return std::string("'") + c + "'";
-    return "character 0x" + platform::IntToHex(u, 2);
+    return console::DescribeCharacter(c);
+}
+
+/// Where a line leans on a rule of the notation that a slip turns into another transaction;
+/// the words went out as the rule says. --quiet keeps stderr for errors.
+void ReportNotices(std::ostream& err, const GlobalOptions& options, std::optional<int> line,
+                   const std::vector<console::LanguageNotice>& notices) {
+    if (options.quiet) return;
+    for (const console::LanguageNotice& notice : notices) {
+        err << "Notice: ";
+        if (line) err << "line " << *line + 1 << ", ";
+        err << console::NoticeText(notice) << '\n';
+    }
 }
 
 /// A byte written with more hex digits than 32 bits hold. The window shows the conversion
@@ -50,7 +61,8 @@ std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
 }
 
 /// Runs every line as the window's Send All does and prints each result line.
-int RunLines(CliSession& session, const std::vector<std::string>& lines) {
+int RunLines(CommandRun& run, const std::vector<std::string>& lines) {
+    CliSession& session = run.Session();
     QuietMessages quiet;
     console::LineRunner runner(session.Driver(), session.Pump(), quiet);
     bool inputError = false;
@@ -66,6 +78,7 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
         } else if (outcome.kind == console::LineOutcome::Kind::Executed) {
             // Each result as it comes, so a script or a person sees where a long run stands.
             session.Out() << outcome.result << '\n' << std::flush;
+            ReportNotices(session.Err(), run.Global(), line, outcome.notices);
             session.ReportBusState();
         }
         return true;
@@ -100,14 +113,16 @@ int RunLines(CliSession& session, const std::vector<std::string>& lines) {
 }
 
 /// Prints the command words of one line ("0x01A0 0x0000 ..."); needs no bus.
-int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
+int CompileText(const std::string& text, const GlobalOptions& options, std::ostream& out,
+                std::ostream& err) {
     QuietMessages quiet;
     console::CommandList words{};
     std::int16_t count = 0;
     console::SyntaxErrorInfo where;
     where.position = std::string::npos;
+    std::vector<console::LanguageNotice> notices;
     try {
-        console::CompileLine(text, count, words, quiet, &where);
+        console::CompileLine(text, count, words, quiet, &where, &notices);
     } catch (const platform::ConversionError& e) {
         err << "Error: " << NumberTooLarge(e) << '\n';
         return kExitInputError;
@@ -122,6 +137,7 @@ int CompileText(const std::string& text, std::ostream& out, std::ostream& err) {
             << platform::IntToHex(words[static_cast<std::size_t>(i)], 4);
     }
     out << '\n';
+    ReportNotices(err, options, std::nullopt, notices);
     return kExitOk;
 }
 
@@ -136,7 +152,7 @@ CommandHandler AddRunCommand(CLI::App& command) {
     return [file](CommandRun& run) {
         // Read the input before the driver calibrates, so that a missing file costs nothing.
         const std::vector<std::string> lines = ReadLines(*file, run.In());
-        return RunLines(run.Session(), lines);
+        return RunLines(run, lines);
     };
 }
 
@@ -166,7 +182,7 @@ CommandHandler AddLineCommand(CLI::App& command) {
                    "  kestrin-cli line \"s A0 10 41 42 p\"      write 41 42 from its address 10\n");
     return [words](CommandRun& run) {
         const std::string text = OneCommandLine(*words, "line");
-        return RunLines(run.Session(), {text});
+        return RunLines(run, {text});
     };
 }
 
@@ -177,7 +193,8 @@ CommandHandler AddCompileCommand(CLI::App& command) {
                    "  kestrin-cli compile \"s A0 00 s A1 x x p\"   prints 0x01A0 0x0000 0x01A1 "
                    "0x02FF 0x0AFF\n");
     return [words](CommandRun& run) {
-        return CompileText(OneCommandLine(*words, "compile"), run.Out(), run.Err());
+        return CompileText(OneCommandLine(*words, "compile"), run.Global(), run.Out(),
+                           run.Err());
     };
 }
 

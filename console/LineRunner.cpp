@@ -13,7 +13,7 @@ LineRunner::LineRunner(bus::TPI2C& driver, platform::MessagePump& pump,
 LineOutcome LineRunner::RunLine(std::string_view line) {
     LineOutcome outcome;
     std::int16_t count = 0;
-    CompileLine(line, count, words_, messages_, &outcome.error);
+    CompileLine(line, count, words_, messages_, &outcome.error, &outcome.notices);
     if (outcome.error.position != std::string::npos) {
         outcome.kind = LineOutcome::Kind::SyntaxError;
         return outcome;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrin::console {
 
@@ -25,6 +26,8 @@ struct LineOutcome {
     Kind kind = Kind::Nothing;
     std::string result;
     SyntaxErrorInfo error{std::string::npos, 0};
+    /// Executed: where the line relies on an easily mistyped rule, for the front end to say.
+    std::vector<LanguageNotice> notices;
 };
 
 /// How a pass over a range of lines ended.

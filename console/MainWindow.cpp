@@ -363,15 +363,21 @@ void TForm1::SendBtnClick(QObject* sender) {
         // The Wire window shows the last line that went over the bus.
         EndWireRun(CommandLine(line).toStdString(), outcome.kind == LineOutcome::Kind::Executed);
         if (outcome.kind == LineOutcome::Kind::Executed) {
-            const QString result = QString::fromStdString(outcome.result);
-            if (repeat && ReceiveLineCount() > row) {
-                ReplaceReceiveLine(row, result);
-            } else if (ReceiveLineCount() >= receiveMemoCapacity_) {
-                ReceiveMemo->clear(); // the result is dropped and the run goes on
-            } else {
-                AppendReceiveLine(result);
+            // The result, then a comment line for each rule the line leans on: the words went
+            // out as the rule says, and a mistyped line should not pass for the one meant.
+            QStringList lines{QString::fromStdString(outcome.result)};
+            for (const LanguageNotice& notice : outcome.notices)
+                lines << QString::fromLatin1(NoticeLine(notice));
+            for (const QString& text : lines) {
+                if (repeat && ReceiveLineCount() > row) {
+                    ReplaceReceiveLine(row, text);
+                } else if (ReceiveLineCount() >= receiveMemoCapacity_) {
+                    ReceiveMemo->clear(); // the result is dropped and the run goes on
+                } else {
+                    AppendReceiveLine(text);
+                }
+                ++row;
             }
-            ++row;
         }
         if (outcome.kind == LineOutcome::Kind::SyntaxError) PointAtSyntaxError(line, outcome.error);
         held.Release();

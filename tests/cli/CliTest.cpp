@@ -138,6 +138,35 @@ TEST(Cli, RunSkipsSyntaxErrorsNamingLineAndCharacterAndStopsAtConversionErrors) 
         << stop.err;
 }
 
+// The bus gets the words the rules make; stderr says where a line leans on a rule that a slip
+// trips, naming line and column, unless --quiet.
+TEST(Cli, NoticesNameTheColumnOnStderrAndQuietSilencesThem) {
+    const std::string lines = "s A0 00p\ns A0 00 p\n12x\n";
+    const auto r = Cli({"--sim", "--delay", "0", "run", "-"}, lines);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "sA0+p 00-p \nsA0+ 00+p \nsrFF-p \n");
+    EXPECT_NE(r.err.find("Notice: line 1, column 8: the \"p\" in \"00p\" stops the byte before it "
+                         "(A0), not this one; write \"00 p\"\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Notice: line 3, column 1: \"12x\" receives one byte; its digits 12 are "
+                         "not sent\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("line 2"), std::string::npos) << r.err;
+
+    const auto quiet = Cli({"--sim", "--delay", "0", "--quiet", "run", "-"}, lines);
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.out, r.out);
+    EXPECT_EQ(quiet.err.find("Notice"), std::string::npos) << quiet.err;
+
+    const auto compiled = Cli({"compile", "00s A1"});
+    EXPECT_EQ(compiled.out, "0x0100 0x08A1\n"); // A1 gets no start of its own
+    EXPECT_EQ(compiled.err, "Notice: column 3: the \"s\" in \"00s\" gives 00 the start, not the "
+                            "byte after it; write \"00 s\"\n");
+    EXPECT_EQ(Cli({"compile", "00s A1", "--quiet"}).err, "");
+}
+
 TEST(Cli, ScanListsTheDefaultBench) {
     const auto r = Cli({"--sim", "--delay", "0", "scan"});
     EXPECT_EQ(r.code, 0) << r.err;

@@ -12,6 +12,9 @@ using kestrin::bus::TBusCmd;
 using kestrin::console::CommandList;
 using kestrin::console::CompileLine;
 using kestrin::console::FormatResultLine;
+using kestrin::console::LanguageNotice;
+using kestrin::console::NoticeLine;
+using kestrin::console::NoticeText;
 using kestrin::testing::FakeMessageService;
 
 namespace {
@@ -42,7 +45,8 @@ TEST_P(CompileCases, GivesTheseWords) {
     EXPECT_EQ(Compile(c.line, messages), c.words);
     if (c.syntaxError) {
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, "Syntaxerror");
+        // The designed text first; the column follows on a second line.
+        EXPECT_EQ(messages.messages[0].text.substr(0, 12), "Syntaxerror\n");
         EXPECT_EQ(messages.messages[0].caption, "Syntax?");
     } else {
         EXPECT_TRUE(messages.messages.empty());
@@ -103,6 +107,124 @@ TEST(CompileLine, ReportsWhereTheSyntaxErrorStands) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(where.position, 6u);
     EXPECT_EQ(where.character, 'q');
+}
+
+// ---- Notices: where a line relies on a rule that turns a slip into another transaction ----
+
+struct NoticeCase {
+    const char* name;
+    std::string line;
+    std::vector<std::string> notices;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+    *os << "\"" << c.line << "\"";
+}
+
+class NoticeCases : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(NoticeCases, NameTheColumnAndLeaveTheWordsAlone) {
+    const NoticeCase& c = GetParam();
+    FakeMessageService messages;
+    CommandList plain{};
+    std::int16_t plainCount = -1;
+    CompileLine(c.line, plainCount, plain, messages);
+    CommandList words{};
+    std::int16_t count = -1;
+    std::vector<LanguageNotice> notices;
+    CompileLine(c.line, count, words, messages, nullptr, &notices);
+    // The notices change no word on the bus.
+    EXPECT_EQ(count, plainCount);
+    EXPECT_EQ(std::vector<TBusCmd>(words.begin(), words.begin() + count),
+              std::vector<TBusCmd>(plain.begin(), plain.begin() + plainCount));
+    std::vector<std::string> texts;
+    for (const LanguageNotice& notice : notices)
+        texts.push_back(NoticeText(notice));
+    EXPECT_EQ(texts, c.notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoticeCases,
+    ::testing::Values(
+        NoticeCase{"DigitsBeforeReceive",
+                   "s A0 12x",
+                   {"column 6: \"12x\" receives one byte; its digits 12 are not sent"}},
+        NoticeCase{"DigitsAfterReceive",
+                   "x12",
+                   {"column 2: \"x12\" receives one byte; its digits 12 are not sent"}},
+        NoticeCase{"StopRightAfterDigits",
+                   "A0 00p",
+                   {"column 6: the \"p\" in \"00p\" stops the byte before it (A0), not this one; "
+                    "write \"00 p\""}},
+        NoticeCase{"StopBeforeAnyByte",
+                   "00p 11",
+                   {"column 3: the \"p\" in \"00p\" stands before any byte and stops none; "
+                    "write \"00 p\""}},
+        NoticeCase{"StopRightAfterReceive",
+                   "A0 xp 01",
+                   {"column 5: the \"p\" in \"xp\" stops the byte before it (A0), not this one; "
+                    "write \"x p\""}},
+        NoticeCase{"TwoReceiveLetters",
+                   "s A1 xx",
+                   {"column 7: \"xx\" is one byte to receive; write \"x x\" for two"}},
+        NoticeCase{"ReceiveLettersMixed",
+                   "A1 xR",
+                   {"column 5: \"xR\" is one byte to receive; write \"x R\" for two"}},
+        NoticeCase{"StartAfterDigits",
+                   "00s A1",
+                   {"column 3: the \"s\" in \"00s\" gives 00 the start, not the byte after it; "
+                    "write \"00 s\""}},
+        NoticeCase{"DigitsRunOnAcrossStart",
+                   "A0 01s02",
+                   {"column 6: the \"s\" in \"01s02\" gives 02 the start, not the byte after it; "
+                    "write \"01 s02\""}},
+        NoticeCase{"SeveralInColumnOrder",
+                   "A0 00p 12x xx",
+                   {"column 6: the \"p\" in \"00p\" stops the byte before it (A0), not this one; "
+                    "write \"00 p\"",
+                    "column 8: \"12x\" receives one byte; its digits 12 are not sent",
+                    "column 13: \"xx\" is one byte to receive; write \"x x\" for two"}},
+        NoticeCase{"OneOfAKindPerToken",
+                   "A0 xxx",
+                   {"column 5: \"xxx\" is one byte to receive; write \"x xx\" for two"}},
+        NoticeCase{"StartAmongDroppedDigitsWaits",
+                   "A0 0sx",
+                   {"column 4: \"0sx\" receives one byte; its digits 0 are not sent"}},
+        NoticeCase{"TokenEndsAtComment",
+                   "A0 00p;x",
+                   {"column 6: the \"p\" in \"00p\" stops the byte before it (A0), not this one; "
+                    "write \"00 p\""}},
+        NoticeCase{"TheWorkedExample", "s A0 00 s A1 x x p", {}},
+        NoticeCase{"StopAfterBlank", "A0 00 p", {}},
+        NoticeCase{"StartBeforeTheByte", "sA0 s A1", {}},
+        NoticeCase{"StartBeforeReceive", "s x A0", {}}, NoticeCase{"Commas", "A0,00:01.02", {}},
+        NoticeCase{"InTheComment", "A0 10 ; 12x 00p xx", {}},
+        NoticeCase{"NothingSentNothingSaid", "p", {}},
+        NoticeCase{"SyntaxErrorSendsNothing", "A0 00p 1G", {}},
+        NoticeCase{"Beyond255Characters", k254Blanks + "7" + "x", {}}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+TEST(CompileLine, TheSyntaxBoxAddsTheColumnOnASecondLine) {
+    FakeMessageService messages;
+    CommandList words{};
+    std::int16_t count = -1;
+    CompileLine("A0 1G", count, words, messages);
+    CompileLine("A0\t10", count, words, messages);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].text, "Syntaxerror\ncolumn 5: 'G'");
+    EXPECT_EQ(messages.messages[1].text, "Syntaxerror\ncolumn 3: character 0x09");
+    EXPECT_EQ(messages.messages[1].caption, "Syntax?");
+}
+
+TEST(NoticeLine, IsACommentThatNoResultLineCanBeTakenFor) {
+    FakeMessageService messages;
+    CommandList words{};
+    std::int16_t count = -1;
+    std::vector<LanguageNotice> notices;
+    CompileLine("x12", count, words, messages, nullptr, &notices);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(NoticeLine(notices[0]),
+              "; column 2: \"x12\" receives one byte; its digits 12 are not sent");
 }
 
 TEST(FormatResultLine, OneFieldPerWordEachEndingInABlank) {

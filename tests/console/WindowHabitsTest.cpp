@@ -116,7 +116,7 @@ TEST_F(WindowHabitsTest, ASyntaxErrorPutsTheCaretOnTheCharacterWhereItStands) {
     form->SendAllCB->setChecked(true);
     form->SendBtn->setFocus();
     Click(form->SendBtn);
-    ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Syntaxerror"});
+    ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Syntaxerror\ncolumn 6: 'q'"});
     EXPECT_EQ(messages.messages[0].caption, "Syntax?");
     EXPECT_EQ(Received(), (QStringList{"sA0+ 00+p ", "s40+p "})); // the run went on
     const QTextCursor caret = form->SendMemo->textCursor();

@@ -154,6 +154,31 @@ TEST_F(WindowRunTest, EscCancelsARepeatRunAndEnterDuringTheRunStartsNoSecondOne)
     EXPECT_EQ(Received(), (QStringList{"sA0+p ", "s40+p "}));
 }
 
+// A line that leans on a rule a slip easily trips gets its result as always, and below it a
+// comment naming the column; Repeat rewrites both in place.
+TEST_F(WindowRunTest, ALineThatLeansOnATrickyRuleGetsANoticeBelowItsResult) {
+    Make();
+    SetCommands("s A0 00p\ns 90 00 s 91 x x p\ns 40 xx\n");
+    form->SendAllCB->setChecked(true);
+    Click(form->SendBtn);
+    const QStringList once{
+        "sA0+p 00-p ",
+        "; column 8: the \"p\" in \"00p\" stops the byte before it (A0), not this one; write "
+        "\"00 p\"",
+        "s90+ 00+ s91+ r19+ r00-p ", "s40+ rFF-p ",
+        "; column 7: \"xx\" is one byte to receive; write \"x x\" for two"};
+    EXPECT_EQ(Received(), once);
+    EXPECT_TRUE(messages.messages.empty());
+
+    form->ReceiveMemo->clear();
+    pump->onPump = [&](int count) {
+        if (count == 4) Click(form->I2CCancelBtn); // in the second pass
+    };
+    Click(form->SendRepeatBtn);
+    EXPECT_EQ(pump->count, 6);
+    EXPECT_EQ(Received(), once);
+}
+
 TEST_F(WindowRunTest, ARepeatRunAppendsAgainAfterTheReceiveMemoWasCleared) {
     Make();
     SetCommands("s A0 p\n");
@@ -186,7 +211,7 @@ TEST_F(WindowRunTest, ARepeatRunEndsAtASyntaxErrorAfterOneBox) {
     };
     Click(form->SendRepeatBtn);
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "Syntaxerror");
+    EXPECT_EQ(messages.messages[0].text, "Syntaxerror\ncolumn 6: 'q'");
     EXPECT_EQ(messages.messages[0].caption, "Syntax?");
     EXPECT_EQ(Received(), QStringList{"sA0+p "});
     EXPECT_EQ(pump->count, 2);
@@ -198,7 +223,7 @@ TEST_F(WindowRunTest, ASendRunGoesOnAfterASyntaxError) {
     form->SendAllCB->setChecked(true);
     Click(form->SendBtn);
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "Syntaxerror");
+    EXPECT_EQ(messages.messages[0].text, "Syntaxerror\ncolumn 6: 'q'");
     EXPECT_EQ(messages.messages[0].caption, "Syntax?");
     EXPECT_EQ(Received(), QStringList{"s40+p "});
 }

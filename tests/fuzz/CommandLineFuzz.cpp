@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,7 +26,8 @@ class CountingMessages final : public kestrin::platform::MessageService {
   public:
     void ShowMessage(const std::string& text, const std::string& caption) override {
         ++shown;
-        Require(text == kestrin::console::kSyntaxErrorText, "only the syntax error is shown");
+        Require(text.rfind(std::string(kestrin::console::kSyntaxErrorText) + "\ncolumn ", 0) == 0,
+                "only the syntax error is shown, with its column");
         Require(caption == kestrin::console::kSyntaxErrorCaption, "syntax error caption");
     }
     bool Confirm(const std::string&, const std::string&) override { return false; }
@@ -51,6 +53,7 @@ struct Compiled {
     int syntaxErrors = 0;
     kestrin::console::SyntaxErrorInfo error{};
     bool conversionError = false;
+    std::vector<kestrin::console::LanguageNotice> notices;
 };
 
 Compiled Compile(std::string_view line, TBusCmd fill) {
@@ -58,7 +61,8 @@ Compiled Compile(std::string_view line, TBusCmd fill) {
     out.words.fill(fill);
     CountingMessages messages;
     try {
-        kestrin::console::CompileLine(line, out.count, out.words, messages, &out.error);
+        kestrin::console::CompileLine(line, out.count, out.words, messages, &out.error,
+                                      &out.notices);
     } catch (const kestrin::platform::ConversionError& e) {
         out.conversionError = true;
         const std::string what = e.what();
@@ -125,6 +129,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(a.count >= 0 && static_cast<std::size_t>(a.count) <= cut.size(),
             "at most one word per character of the line");
 
+    // Notices only say what the rules did: the words are those of a compile without them.
+    {
+        CommandList plain{};
+        std::int16_t plainCount = -1;
+        CountingMessages quiet;
+        kestrin::console::CompileLine(line, plainCount, plain, quiet);
+        Require(plainCount == a.count &&
+                    std::equal(a.words.begin(), a.words.begin() + a.count, plain.begin()),
+                "notices change no word");
+    }
+    Require(a.count > 0 || a.notices.empty(), "a line that sends nothing has no notice");
+    for (const kestrin::console::LanguageNotice& notice : a.notices) {
+        Require(notice.position < cut.size() && notice.offset < notice.token.size() &&
+                    cut.substr(notice.position - notice.offset, notice.token.size()) ==
+                        notice.token,
+                "a notice points into its token, which stands in the line");
+        Require(kestrin::console::NoticeText(notice).rfind("column ", 0) == 0,
+                "a notice names its column");
+    }
+
     if (a.syntaxErrors > 0) {
         Require(a.syntaxErrors == 1 && a.count == 0, "a syntax error runs nothing");
         Require(a.error.position < cut.size() && cut[a.error.position] == a.error.character,
@@ -154,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(again.count == a.count &&
                     std::equal(a.words.begin(), a.words.begin() + a.count, again.words.begin()),
                 "the spelling compiles to the same words");
+        Require(again.notices.empty(), "the plain spelling leans on no rule");
     }
 
     // As the bus would hand them back: some bytes acknowledged.
