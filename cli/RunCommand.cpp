@@ -193,8 +193,7 @@ CommandHandler AddCompileCommand(CLI::App& command) {
                    "  kestrin-cli compile \"s A0 00 s A1 x x p\"   prints 0x01A0 0x0000 0x01A1 "
                    "0x02FF 0x0AFF\n");
     return [words](CommandRun& run) {
-        return CompileText(OneCommandLine(*words, "compile"), run.Global(), run.Out(),
-                           run.Err());
+        return CompileText(OneCommandLine(*words, "compile"), run.Global(), run.Out(), run.Err());
     };
 }
 
