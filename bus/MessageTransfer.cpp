@@ -43,6 +43,7 @@ TransferResult SendMessages(TPI2C& driver, std::span<I2cMessage> messages) {
 } // namespace
 
 TransferResult TransferMessages(TPI2C& driver, std::span<I2cMessage> messages) {
+    const TPI2C::TransferScope transfer(driver);
     if (!driver.CheckBus() || driver.PortAdr() == 0) return {TransferOutcome::BusCheckFailed};
     if (messages.empty()) return {};
     // One way out of the transfer, so the stop is sent whatever happened on the way.

@@ -14,22 +14,6 @@ constexpr std::uint16_t kSclWaitPumpAt = 30000;
 
 } // namespace
 
-/// Marks one bus operation from its bus check to its stop, for observers of Transferring().
-class TPI2C::TransferScope {
-  public:
-    explicit TransferScope(TPI2C& driver) : driver_(driver) {
-        if (driver_.transferDepth_++ == 0) emit driver_.TransferStarted();
-    }
-    ~TransferScope() {
-        if (--driver_.transferDepth_ == 0) emit driver_.TransferEnded();
-    }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-
-  private:
-    TPI2C& driver_;
-};
-
 TPI2C::TPI2C(TPI2CServices services, QObject* owner)
     // The line log reads the driver's own monotonic clock, the one its delay floor and
     // stretch limit run on.

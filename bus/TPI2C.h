@@ -208,6 +208,24 @@ class TPI2C : public QObject {
         return transferDepth_ > 0;
     }
 
+    /// Marks one bus operation from its bus check to its stop, for observers of Transferring():
+    /// every transfer of the driver's own holds one, and so does one built from its bus-level
+    /// operations (MessageTransfer).
+    class TransferScope {
+      public:
+        explicit TransferScope(TPI2C& driver) : driver_(driver) {
+            if (driver_.transferDepth_++ == 0) emit driver_.TransferStarted();
+        }
+        ~TransferScope() {
+            if (--driver_.transferDepth_ == 0) emit driver_.TransferEnded();
+        }
+        TransferScope(const TransferScope&) = delete;
+        TransferScope& operator=(const TransferScope&) = delete;
+
+      private:
+        TPI2C& driver_;
+    };
+
     /// Every line written and sampled, with its time, while its owner has it switched on
     /// (it starts off, and then costs one flag test per line operation).
     LineLog& Log() {
@@ -219,8 +237,6 @@ class TPI2C : public QObject {
     void TransferEnded();
 
   private:
-    class TransferScope;
-
     std::uint16_t Register(std::uint16_t offset) const;
     void WriteLine(LoggedLine line, const platform::LineEntry& entry, bool high);
     bool SampleLine(LoggedLine line, const platform::LineEntry& entry);

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/OptionNumbers.h"
-#include "dump/DumpInput.h"
-#include "dump/TransferRate.h"
+#include "cli/ProgressLine.h"
+#include "eeprom/AccessNumbers.h"
 #include "eeprom/ImageError.h"
 #include "eeprom/ImageFile.h"
 #include "eeprom/ImagePlacement.h"
@@ -11,7 +11,6 @@
 #include "platform/Conversion.h"
 
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <iomanip>
 #include <memory>
@@ -44,7 +43,7 @@ const chips::ChipInfo& Chip(const ChipJobOptions& options) {
 }
 
 std::uint8_t DeviceAdr(const ChipJobOptions& options, const chips::ChipInfo& chip) {
-    const auto adr = dump::ParseDeviceAdr(options.adr);
+    const auto adr = eeprom::ParseDeviceAdr(options.adr);
     if (!adr || *adr < 0 || *adr > 0xFF || (*adr & 1)) {
         throw UsageError("--adr '" + options.adr +
                          "' is no device write address (hex, even, 00 to FE)");
@@ -110,41 +109,6 @@ eeprom::AddressSpan ChosenRange(const ChipJobOptions& options, const chips::Chip
     }
 }
 
-/// "\r1024/32768 bytes, 4400 bytes/s, 0:07 left" on a terminal; nothing on a file or a pipe.
-class Progress {
-  public:
-    Progress(CliSession& session, std::uint32_t total)
-        : err_(session.Err()), ticks_(session.Ticks()), rate_(total, ticks_.NowMs()),
-          shown_(::isatty(STDERR_FILENO) == 1) {}
-    ~Progress() { Clear(); }
-    /// False once Ctrl-C asks to stop: the job ends after the page or chunk just done.
-    bool Step(std::uint32_t done) {
-        if (shown_) {
-            rate_.Update(done, ticks_.NowMs());
-            const std::string rate = dump::RateText(rate_);
-            err_ << '\r' << done << '/' << rate_.Total() << " bytes"
-                 << (rate.empty() ? "" : ", " + rate) << "\x1b[K" << std::flush;
-            dirty_ = true;
-        }
-        return !Interrupted();
-    }
-    /// Takes the progress line away before a summary line.
-    void Clear() {
-        if (dirty_) err_ << "\r\x1b[K" << std::flush;
-        dirty_ = false;
-    }
-    eeprom::ProgressFn Fn() {
-        return [this](std::uint32_t done) { return Step(done); };
-    }
-
-  private:
-    std::ostream& err_;
-    platform::TickCounter& ticks_;
-    dump::TransferRate rate_;
-    bool shown_;
-    bool dirty_ = false;
-};
-
 /// The exit status of a job that did not complete, with its line on stderr.
 int Failure(CliSession& session, const std::string& text, const eeprom::JobReport& report) {
     if (report.outcome == eeprom::JobOutcome::Cancelled) {
@@ -166,7 +130,7 @@ int WriteAndVerify(CliSession& session, bool noVerify, const chips::ChipInfo& ch
     auto programmer = MakeProgrammer(session, chip, adr);
     eeprom::JobReport write;
     {
-        Progress progress(session, range.GivenCount());
+        ProgressLine progress(session, range.GivenCount());
         write = programmer.Write(range, progress.Fn());
     }
     if (!write.Completed())
@@ -177,7 +141,7 @@ int WriteAndVerify(CliSession& session, bool noVerify, const chips::ChipInfo& ch
     }
     eeprom::JobReport verify;
     {
-        Progress progress(session, range.GivenCount());
+        ProgressLine progress(session, range.GivenCount());
         verify = programmer.Verify(range, progress.Fn());
     }
     const std::string text = eeprom::DescribeWriteAndVerify(chip, write, verify);
@@ -204,7 +168,7 @@ int ReadChip(CliSession& session, const ChipTarget& target, const eeprom::Addres
     auto programmer = MakeProgrammer(session, chip, target.adr);
     eeprom::JobReport read;
     {
-        Progress progress(session, span.length);
+        ProgressLine progress(session, span.length);
         read = programmer.Read(span.start, bytes, progress.Fn());
     }
     const std::string text = eeprom::DescribeJob(chip, read, "read");
@@ -224,7 +188,7 @@ int VerifyChip(CliSession& session, const ChipTarget& target, const eeprom::Chip
     auto programmer = MakeProgrammer(session, chip, target.adr);
     eeprom::JobReport verify;
     {
-        Progress progress(session, range.GivenCount());
+        ProgressLine progress(session, range.GivenCount());
         verify = programmer.Verify(range, progress.Fn());
     }
     if (!verify.Completed()) {

@@ -2,18 +2,17 @@
 
 #include "cli/Interrupt.h"
 #include "cli/OptionNumbers.h"
-#include "dump/DumpInput.h"
-#include "dump/EepromAccess.h"
-#include "dump/HexGridCells.h"
-#include "dump/ImageTransfer.h"
+#include "cli/ProgressLine.h"
+#include "eeprom/AccessNumbers.h"
+#include "eeprom/EepromAccess.h"
+#include "eeprom/ImageError.h"
+#include "eeprom/ImageTransfer.h"
 #include "platform/Conversion.h"
 
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-
 #include <ostream>
 #include <vector>
 
@@ -31,51 +30,29 @@ struct EepromOptions {
 
 struct Target {
     std::uint8_t deviceAdr;
-    dump::AddressType type;
+    eeprom::AddressType type;
     std::int32_t size;
 };
 
 /// The sizes and addresses the dump window accepts; anything else is refused naming the
 /// option and what is wrong with it, as the programmer's commands do.
 Target ParseTarget(const EepromOptions& options) {
-    const auto size = ParseOptionNumber("--size", options.size, 1, dump::kMaxDumpSize,
+    const auto size = ParseOptionNumber("--size", options.size, 1, eeprom::kMaxDumpSize,
                                         "dump and load take 1 to 32767 bytes");
-    const auto adr = dump::ParseDeviceAdr(options.adr);
+    const auto adr = eeprom::ParseDeviceAdr(options.adr);
     if (!adr) {
         throw UsageError("--adr '" + platform::PrintableText(options.adr) +
                          "' is no device write address (hex, 00 to FE)");
     }
     if (options.type != 8 && options.type != 16) throw UsageError(kInvalidSelection);
     const auto device = static_cast<std::uint8_t>(*adr & 0xFF);
-    if (device == dump::kNoDevice) throw UsageError("FF is the no-device address: give --adr");
-    return {device, options.type == 16 ? dump::AddressType::Bits16 : dump::AddressType::Bits8,
+    if (device == eeprom::kNoDevice) throw UsageError("FF is the no-device address: give --adr");
+    return {device, options.type == 16 ? eeprom::AddressType::Bits16 : eeprom::AddressType::Bits8,
             static_cast<std::int32_t>(size)};
 }
 
-/// Shows "1234/32768 bytes" on a terminal, nothing when stderr is a file or a pipe.
-class Progress {
-  public:
-    Progress(std::ostream& err, std::int32_t total)
-        : err_(err), total_(total), shown_(::isatty(STDERR_FILENO) == 1 && total >= 1024) {}
-    ~Progress() {
-        if (shown_) err_ << '\n';
-    }
-    /// False once Ctrl-C asks to stop: the run ends after the byte just done.
-    bool Step(std::int32_t done) {
-        if (shown_ && (done % 256 == 0 || done == total_)) {
-            err_ << '\r' << done << '/' << total_ << " bytes" << std::flush;
-        }
-        return !Interrupted();
-    }
-
-  private:
-    std::ostream& err_;
-    std::int32_t total_;
-    bool shown_;
-};
-
 void PrintDump(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
-    const int digits = dump::HexDigits(static_cast<std::int32_t>(bytes.size()) - 1);
+    const int digits = platform::HexDigits(static_cast<std::int32_t>(bytes.size()) - 1);
     for (std::size_t row = 0; row < bytes.size(); row += 16) {
         std::string hex;
         std::string text;
@@ -105,7 +82,7 @@ struct NoAnswer {
 };
 
 NoAnswer NoAnswerAt(const Target& target, std::int32_t adr) {
-    const auto at = dump::LocateByte(target.deviceAdr, target.type, adr);
+    const auto at = eeprom::LocateByte(target.deviceAdr, target.type, adr);
     return {at ? at->deviceAdr : target.deviceAdr, adr};
 }
 
@@ -125,31 +102,34 @@ int NoAnswerOutcome(CliSession& session, const NoAnswer& stop, const std::string
 int DumpEeprom(CliSession& session, const Target& target, const std::string& file) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(target.size));
-    const dump::ByteReader read = [&](std::int32_t adr) {
+    const eeprom::ByteReader read = [&](std::int32_t adr) {
         std::uint8_t value = 0xFF;
-        if (!dump::ReadEepromByte(session.Driver(), target.deviceAdr, target.type, adr, value)) {
+        if (!eeprom::ReadEepromByte(session.Driver(), target.deviceAdr, target.type, adr, value)) {
             throw NoAnswerAt(target, adr);
         }
         bytes.push_back(value);
         return value;
     };
-    Progress progress(session.Err(), target.size);
-    const dump::StepFn step = [&](std::int32_t done) { return progress.Step(done); };
+    ProgressLine progress(session, target.size);
+    const eeprom::StepFn step = [&](std::int32_t done) { return progress.Step(done); };
     try {
         if (file.empty()) {
             for (std::int32_t a = 0; a < target.size; ++a) {
                 read(a);
                 if (!step(a + 1)) break;
             }
+            progress.Clear();
             PrintDump(session.Out(), bytes);
         } else {
-            dump::SaveImage(file, target.size, read, step);
+            eeprom::SaveImage(file, target.size, read, step);
         }
-    } catch (const dump::ImageFileError& e) {
+    } catch (const eeprom::ImageError& e) {
         throw UsageError(e.what());
     } catch (const NoAnswer& stop) {
+        progress.Clear();
         return NoAnswerOutcome(session, stop, ""); // and no file: half a dump looks whole
     }
+    progress.Clear();
     if (Interrupted()) {
         session.Err() << "interrupted after " << bytes.size() << " bytes\n";
         return kExitInterrupted;
@@ -160,23 +140,25 @@ int DumpEeprom(CliSession& session, const Target& target, const std::string& fil
 /// Writes `file` into the EEPROM byte by byte, polling for the acknowledge after each byte.
 int LoadEeprom(CliSession& session, const Target& target, const std::string& file) {
     std::int32_t written = 0;
-    const dump::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
+    const eeprom::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
         // The acknowledge after the write cycle is the chip's word that it took the byte.
-        if (!dump::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr, target.type,
-                                   adr, value)) {
+        if (!eeprom::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr,
+                                     target.type, adr, value)) {
             throw NoAnswerAt(target, adr);
         }
         written = adr + 1;
     };
-    Progress progress(session.Err(), target.size);
+    ProgressLine progress(session, target.size);
     try {
-        written = dump::LoadImage(file, target.size, write,
-                                  [&](std::int32_t done) { return progress.Step(done); });
-    } catch (const dump::ImageFileError& e) {
+        written = eeprom::LoadImage(file, target.size, write,
+                                    [&](std::int32_t done) { return progress.Step(done); });
+    } catch (const eeprom::ImageError& e) {
         throw UsageError(e.what());
     } catch (const NoAnswer& stop) {
+        progress.Clear();
         return NoAnswerOutcome(session, stop, ": wrote " + std::to_string(written) + " bytes");
     }
+    progress.Clear();
     session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes";
     // The load keeps its limit, but a file cut short by it is no longer cut without a word.
     std::error_code error;

@@ -38,7 +38,7 @@ bool ByteProgressDialog::Step(std::int32_t done) {
 QString ByteProgressDialog::LabelText() const {
     QString text = QStringLiteral("%1 byte %2 of %3").arg(verb_).arg(rate_.Done()).arg(total_);
     // The speed goes below once it says something; the first bytes alone do not.
-    const std::string rate = RateText(rate_);
+    const std::string rate = eeprom::RateText(rate_);
     if (!rate.empty()) text += QLatin1Char('\n') + QString::fromStdString(rate);
     return text;
 }

@@ -2,7 +2,7 @@
 // The progress dialog of a long EEPROM job in the dump window: bytes done of the total, the
 // speed and the time left, and a Cancel that only Esc or a click presses.
 
-#include "dump/TransferRate.h"
+#include "eeprom/TransferRate.h"
 #include "platform/Services.h"
 
 #include <QProgressDialog>
@@ -24,7 +24,7 @@ class ByteProgressDialog {
 
     /// "Writing byte 12 of 256", and below it the speed and the time left once known.
     QString LabelText() const;
-    const TransferRate& Rate() const { return rate_; }
+    const eeprom::TransferRate& Rate() const { return rate_; }
     QProgressDialog& Dialog() { return dialog_; }
 
   private:
@@ -32,7 +32,7 @@ class ByteProgressDialog {
     QString verb_;
     std::int32_t total_;
     platform::TickCounter& ticks_;
-    TransferRate rate_;
+    eeprom::TransferRate rate_;
 };
 
 } // namespace kestrin::dump

@@ -1,6 +1,6 @@
 #include "dump/ChipChoice.h"
 
-#include "dump/DumpInput.h"
+#include "eeprom/AccessNumbers.h"
 
 #include <algorithm>
 
@@ -18,11 +18,11 @@ const chips::ChipInfo* ChipFromName(std::string_view name) {
 }
 
 std::int32_t DumpSizeFor(const chips::ChipInfo& chip) {
-    return static_cast<std::int32_t>(std::min<std::uint32_t>(chip.size, kMaxDumpSize));
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(chip.size, eeprom::kMaxDumpSize));
 }
 
-AddressType AddressTypeFor(const chips::ChipInfo& chip) {
-    return chip.wordAddressBytes == 1 ? AddressType::Bits8 : AddressType::Bits16;
+eeprom::AddressType AddressTypeFor(const chips::ChipInfo& chip) {
+    return chip.wordAddressBytes == 1 ? eeprom::AddressType::Bits8 : eeprom::AddressType::Bits16;
 }
 
 } // namespace kestrin::dump

@@ -3,7 +3,7 @@
 // and how the choice is kept in the settings.
 
 #include "chips/ChipCatalogue.h"
-#include "dump/EepromAccess.h"
+#include "eeprom/EepromAccess.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +25,6 @@ const chips::ChipInfo* ChipFromName(std::string_view name);
 /// The Bytes a chip sets: its size, at most what the grid can show.
 std::int32_t DumpSizeFor(const chips::ChipInfo& chip);
 /// The address type a chip takes its word address by.
-AddressType AddressTypeFor(const chips::ChipInfo& chip);
+eeprom::AddressType AddressTypeFor(const chips::ChipInfo& chip);
 
 } // namespace kestrin::dump

@@ -1,6 +1,6 @@
 #include "dump/DumpStatus.h"
 
-#include "dump/EepromAccess.h"
+#include "eeprom/WriteCycle.h"
 #include "platform/Conversion.h"
 
 namespace kestrin::dump {
@@ -65,7 +65,8 @@ std::string EditNotWrittenText(std::uint8_t device, std::int32_t adr) {
 
 std::string EditUnfinishedText(std::uint8_t device, std::int32_t adr) {
     return Hex2(device) + ": byte " + platform::UpperHex(static_cast<std::uint32_t>(adr), 2) +
-           " sent, but the chip did not answer again within " + std::to_string(kAckPollMs) + " ms";
+           " sent, but the chip did not answer again within " +
+           std::to_string(eeprom::kWriteCycleTimeoutMs) + " ms";
 }
 
 std::string ByteJobText(const ByteJob& job) {

@@ -5,18 +5,8 @@
 
 namespace kestrin::dump {
 
+using platform::HexDigits;
 using platform::UpperHex;
-
-int HexDigits(std::int32_t v) {
-    if (v < 0) return 8;
-    std::int64_t p = 1;
-    int n = 0;
-    while (v >= p && n < 8) {
-        p *= 16;
-        ++n;
-    }
-    return n == 0 ? 1 : n;
-}
 
 char PrintableChar(std::uint8_t b, const GlyphSet& glyphs) {
     const bool control = b < 0x20 || (b >= 0x7F && b <= 0x9F);

@@ -29,8 +29,6 @@ inline constexpr std::int32_t kMaxSpan = 32768;
 /// cell stays a bounded line.
 inline constexpr std::size_t kMaxRowText = 255;
 
-/// Digits needed for V in hex: 1 for 0..15, 2 for 16..255, ...; 8 for negative values.
-int HexDigits(std::int32_t v);
 /// Which of the 256 Latin-1 characters the grid's font can draw.
 using GlyphSet = std::bitset<256>;
 /// Every character: the code rules alone decide.

@@ -5,10 +5,10 @@
 #include "dump/TransferScope.h"
 
 #include "desktop/WaitCursor.h"
-#include "dump/DumpInput.h"
 #include "dump/DumpStatus.h"
 #include "dump/DumpTexts.h"
-#include "dump/ImageTransfer.h"
+#include "eeprom/AccessNumbers.h"
+#include "eeprom/ImageTransfer.h"
 #include "platform/Conversion.h"
 
 #include <QAction>
@@ -161,7 +161,7 @@ void TDumpForm::BuildControls() {
 }
 
 void TDumpForm::FormCreate() {
-    deviceAdr_ = kNoDevice;
+    deviceAdr_ = eeprom::kNoDevice;
     iniFile_ = std::make_unique<platform::IniFile>(settingsFile_);
     SizeEdit->setText(QString::fromLatin1(kDefaultSize));
     AdrEdit->setText(QString::fromLatin1(kDefaultAdr));
@@ -237,9 +237,9 @@ void TDumpForm::ReadBtnClick() {
 }
 
 void TDumpForm::ReadDump() {
-    const auto size = ParseDumpSize(SizeEdit->text().toStdString());
+    const auto size = eeprom::ParseDumpSize(SizeEdit->text().toStdString());
     if (size) dumpSize_ = *size;
-    const auto adr = size ? ParseDeviceAdr(AdrEdit->text().toStdString()) : std::nullopt;
+    const auto adr = size ? eeprom::ParseDeviceAdr(AdrEdit->text().toStdString()) : std::nullopt;
     if (!size || !adr) {
         services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
         return;
@@ -260,28 +260,30 @@ bool TDumpForm::ReadEeprom(std::int32_t adr, std::uint8_t& value) {
     // A transfer never starts inside another one, the main window's included.
     if (BusTaken()) return true;
     TransferScope scope(*this);
-    if (!HasDevice() || !LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr))
+    if (!HasDevice() ||
+        !eeprom::LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr))
         return true;
-    const bool answered =
-        ReadEepromByte(*i2c_, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);
+    const bool answered = eeprom::ReadEepromByte(*i2c_, static_cast<std::uint8_t>(deviceAdr_),
+                                                 SelectedType(), adr, value);
     NoteAnswer(adr, answered);
     return answered;
 }
 
-std::optional<ByteWriteOutcome> TDumpForm::WriteEeprom(std::int32_t adr, std::uint8_t value) {
+std::optional<eeprom::ByteWriteOutcome> TDumpForm::WriteEeprom(std::int32_t adr,
+                                                               std::uint8_t value) {
     if (BusTaken()) return std::nullopt;
     TransferScope scope(*this);
     if (!HasDevice()) return std::nullopt;
     // A device that does not take the byte has no write cycle to wait for.
-    const ByteWriteOutcome outcome = WriteEepromByteIfAnswered(
+    const eeprom::ByteWriteOutcome outcome = eeprom::WriteEepromByteIfAnswered(
         *i2c_, services_.ticks, static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr, value);
-    if (LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr))
-        NoteAnswer(adr, outcome != ByteWriteOutcome::NotAnswered);
+    if (eeprom::LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr))
+        NoteAnswer(adr, outcome != eeprom::ByteWriteOutcome::NotAnswered);
     return outcome;
 }
 
 void TDumpForm::NoteAnswer(std::int32_t adr, bool answered) {
-    const auto at = LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr);
+    const auto at = eeprom::LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), adr);
     if (!at) return;
     const bool changed =
         answered ? silent_.erase(at->deviceAdr) > 0 : silent_.insert(at->deviceAdr).second;
@@ -309,7 +311,7 @@ QString TDumpForm::StatusText() const {
 
 void TDumpForm::HexGrid1GetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t& value) {
     value = 0xFF;
-    if (deviceAdr_ == kNoDevice) return;
+    if (deviceAdr_ == eeprom::kNoDevice) return;
     std::uint8_t b = 0xFF;
     ReadEeprom(aAdr, b);
     value = b;
@@ -318,11 +320,12 @@ void TDumpForm::HexGrid1GetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t& 
 void TDumpForm::HexGrid1SetHexValue(THexGrid*, std::int32_t aAdr, std::uint8_t value) {
     const auto outcome = WriteEeprom(aAdr, value);
     AfterBusWork();
-    if (!outcome || *outcome == ByteWriteOutcome::Written) return;
-    const auto at = LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), aAdr);
+    if (!outcome || *outcome == eeprom::ByteWriteOutcome::Written) return;
+    const auto at = eeprom::LocateByte(static_cast<std::uint8_t>(deviceAdr_), SelectedType(), aAdr);
     const std::uint8_t device = at ? at->deviceAdr : static_cast<std::uint8_t>(deviceAdr_);
-    ShowStatus(*outcome == ByteWriteOutcome::NotAnswered ? EditNotWrittenText(device, aAdr)
-                                                         : EditUnfinishedText(device, aAdr));
+    ShowStatus(*outcome == eeprom::ByteWriteOutcome::NotAnswered
+                   ? EditNotWrittenText(device, aAdr)
+                   : EditUnfinishedText(device, aAdr));
 }
 
 void TDumpForm::AfterBusWork() {
@@ -371,11 +374,11 @@ void TDumpForm::Load1Click() {
         job.total = std::min<std::int64_t>(limit, FileSizeOrZero(*file));
         ByteProgressDialog progress(this, tr("Writing"), limit, services_.ticks);
         try {
-            job.done = LoadImage(
+            job.done = eeprom::LoadImage(
                 *file, limit,
                 [this, &job](std::int32_t adr, std::uint8_t b) {
                     const auto outcome = WriteEeprom(adr, b);
-                    if (outcome == ByteWriteOutcome::NotAnswered) ++job.unanswered;
+                    if (outcome == eeprom::ByteWriteOutcome::NotAnswered) ++job.unanswered;
                 },
                 [&progress](std::int32_t done) { return progress.Step(done); });
         } catch (...) {
@@ -397,7 +400,7 @@ void TDumpForm::Save1Click() {
     }
     // A text that is no number goes to the program's error handler, as any typed number does.
     const std::int32_t size = platform::StrToInt(SizeEdit->text().toStdString());
-    if (size < 1 || size > kMaxDumpSize) {
+    if (size < 1 || size > eeprom::kMaxDumpSize) {
         services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
         return;
     }
@@ -410,10 +413,10 @@ void TDumpForm::Save1Click() {
     job.file = FileNameOf(*file);
     job.total = dumpSize_;
     job.device = static_cast<std::uint8_t>(deviceAdr_);
-    job.noDevice = deviceAdr_ == kNoDevice;
+    job.noDevice = deviceAdr_ == eeprom::kNoDevice;
     {
         ByteProgressDialog progress(this, tr("Reading"), dumpSize_, services_.ticks);
-        job.done = SaveImage(
+        job.done = eeprom::SaveImage(
             *file, dumpSize_,
             [this, &job](std::int32_t adr) {
                 std::uint8_t b = 0xFF;

@@ -4,8 +4,8 @@
 // straight into the device and a save reads the device. It keeps no copy of the contents.
 
 #include "chips/ChipCatalogue.h"
-#include "dump/EepromAccess.h"
 #include "dump/THexGrid.h"
+#include "eeprom/EepromAccess.h"
 #include "eeprom/ImageBytes.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -108,13 +108,13 @@ class TDumpForm : public QMainWindow {
     /// Reads one byte; false when a transfer was made and the device did not answer it.
     bool ReadEeprom(std::int32_t adr, std::uint8_t& value);
     /// Writes one byte; nothing when no transfer could be made (no device, bus taken).
-    std::optional<ByteWriteOutcome> WriteEeprom(std::int32_t adr, std::uint8_t value);
+    std::optional<eeprom::ByteWriteOutcome> WriteEeprom(std::int32_t adr, std::uint8_t value);
     /// Keeps the status line's list of devices that do not acknowledge up to date.
     void NoteAnswer(std::int32_t adr, bool answered);
     /// One line on the status line; the whole text in its tool tip.
     void ShowStatus(const std::string& text, const std::string& tip = {});
-    AddressType SelectedType() const { return AddressTypeFromIndex(TypeIndex()); }
-    bool HasDevice() const { return deviceAdr_ != kNoDevice && i2c_ != nullptr; }
+    eeprom::AddressType SelectedType() const { return eeprom::AddressTypeFromIndex(TypeIndex()); }
+    bool HasDevice() const { return deviceAdr_ != eeprom::kNoDevice && i2c_ != nullptr; }
     /// A transfer runs: this window's own, or another window's on the same driver.
     bool BusTaken() const;
     void BuildControls();
@@ -137,7 +137,7 @@ class TDumpForm : public QMainWindow {
     QMetaObject::Connection transferStarted_;
     QMetaObject::Connection transferEnded_;
     std::int16_t dumpSize_ = 0;
-    std::int16_t deviceAdr_ = kNoDevice;
+    std::int16_t deviceAdr_ = eeprom::kNoDevice;
     bool inTransfer_ = false;
     bool inFileRun_ = false;
     QButtonGroup* typeButtons_ = nullptr;

@@ -3,11 +3,11 @@
 // File/Verify compares the chip with one. With "none" these are never reached.
 #include "dump/ByteProgressDialog.h"
 #include "dump/ChipChoice.h"
-#include "dump/DumpInput.h"
 #include "dump/DumpTexts.h"
 #include "dump/JobCaption.h"
 #include "dump/TDumpForm.h"
 #include "dump/TransferScope.h"
+#include "eeprom/AccessNumbers.h"
 #include "eeprom/ImageError.h"
 #include "eeprom/ImageFile.h"
 #include "eeprom/ImagePlacement.h"
@@ -88,8 +88,8 @@ void TDumpForm::ChipBoxChange() {
 }
 
 std::optional<std::uint8_t> TDumpForm::ChipDeviceAdr(const chips::ChipInfo& chip) {
-    const auto adr = ParseDeviceAdr(AdrEdit->text().toStdString());
-    if (!adr || *adr == kNoDevice || *adr < 0 || *adr > 0xFF || (*adr & 1) ||
+    const auto adr = eeprom::ParseDeviceAdr(AdrEdit->text().toStdString());
+    if (!adr || *adr == eeprom::kNoDevice || *adr < 0 || *adr > 0xFF || (*adr & 1) ||
         (*adr & chip.BlockBits())) {
         services_.messages.ShowMessage(kInvalidInputText, kErrorCaption);
         return std::nullopt;

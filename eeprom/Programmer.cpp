@@ -1,5 +1,6 @@
 #include "eeprom/Programmer.h"
 
+#include "bus/MessageTransfer.h"
 #include "eeprom/TransferPlan.h"
 
 #include <stdexcept>
@@ -30,22 +31,18 @@ bool Programmer::ReadPiece(std::uint32_t adr, std::span<std::uint8_t> out) {
 
 bool Programmer::WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data) {
     const chips::ChipLocation at = chips::Locate(chip_, deviceAdr_, adr);
-    const auto count = static_cast<std::int16_t>(data.size());
-    if (chip_.wordAddressBytes == 1) {
-        return i2c_.WriteBytes(at.deviceAdr, static_cast<std::uint8_t>(at.wordAdr), count, data);
-    }
-    return i2c_.WriteBytes16(at.deviceAdr, at.wordAdr, count, data);
-}
-
-bool Programmer::WaitForWriteCycle(std::uint8_t deviceAdr) {
-    // The chip acknowledges nothing while it programs the page; its first acknowledge says
-    // the page is stored, so no fixed wait is needed.
-    const std::uint32_t deadline = ticks_.NowMs() + kWriteCycleTimeoutMs;
-    for (;;) {
-        if (i2c_.ProbeAddress(deviceAdr)) return true;
-        // Signed difference, so the comparison holds across the counter's wrap.
-        if (static_cast<std::int32_t>(ticks_.NowMs() - deadline) > 0) return false;
-    }
+    // One message: the word address, high byte first, then the page's bytes.
+    bus::I2cMessage message{
+        bus::MessageDirection::Write, static_cast<std::uint8_t>(at.deviceAdr >> 1), {}};
+    if (chip_.wordAddressBytes == 2)
+        message.data.push_back(static_cast<std::uint8_t>(at.wordAdr >> 8));
+    message.data.push_back(static_cast<std::uint8_t>(at.wordAdr & 0xFF));
+    message.data.insert(message.data.end(), data.begin(), data.end());
+    const bus::TransferResult result = bus::TransferMessages(i2c_, std::span(&message, 1));
+    // As the block write it replaces, only the address's acknowledge counts here so far.
+    return result.outcome == bus::TransferOutcome::Done ||
+           result.outcome == bus::TransferOutcome::DataNotAcknowledged ||
+           (result.outcome == bus::TransferOutcome::ClockHeld && !result.atAddress);
 }
 
 void Programmer::Failed(JobReport& report, std::uint32_t adr) {
@@ -109,7 +106,7 @@ JobReport Programmer::Write(const ChipRange& range, const ProgressFn& progress) 
                 Failed(report, adr);
                 return report;
             }
-            if (!WaitForWriteCycle(chips::Locate(chip_, deviceAdr_, adr).deviceAdr)) {
+            if (!PollAcknowledge(i2c_, ticks_, chips::Locate(chip_, deviceAdr_, adr).deviceAdr)) {
                 report.outcome = JobOutcome::WriteTimeout;
                 Failed(report, adr);
                 return report;

@@ -6,6 +6,7 @@
 #include "bus/TPI2C.h"
 #include "chips/ChipCatalogue.h"
 #include "eeprom/ImageBytes.h"
+#include "eeprom/WriteCycle.h"
 #include "platform/Services.h"
 
 #include <cstdint>
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace kestrin::eeprom {
-
-/// How long a page write may keep the chip from answering (its write cycle) before the job
-/// ends with an error.
-inline constexpr std::uint32_t kWriteCycleTimeoutMs = 500;
 
 enum class JobOutcome {
     Done,         ///< every byte handled
@@ -83,7 +80,6 @@ class Programmer {
     void CheckRange(std::uint32_t start, std::uint32_t length) const;
     bool ReadPiece(std::uint32_t adr, std::span<std::uint8_t> out);
     bool WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data);
-    bool WaitForWriteCycle(std::uint8_t deviceAdr);
     /// Fills in why a transfer failed: a bus that is not idle, or a device that did not answer.
     void Failed(JobReport& report, std::uint32_t adr);
 

@@ -9,8 +9,8 @@
 // one and the bus runs near standard-mode speed, as on a real port.
 
 #include "PerfBench.h"
-#include "dump/EepromAccess.h"
-#include "dump/ImageTransfer.h"
+#include "eeprom/EepromAccess.h"
+#include "eeprom/ImageTransfer.h"
 #include "sim/Eeprom.h"
 
 #include <QCoreApplication>
@@ -64,15 +64,15 @@ int main(int argc, char** argv) {
 
     constexpr std::uint8_t kDevice = 0xAE;
     const auto loadStart = Clock::now();
-    const auto written = dump::LoadImage(image, bytes, [&](std::int32_t adr, std::uint8_t b) {
-        dump::WriteEepromByte(i2c, ticks, kDevice, dump::AddressType::Bits16, adr, b);
+    const auto written = eeprom::LoadImage(image, bytes, [&](std::int32_t adr, std::uint8_t b) {
+        eeprom::WriteEepromByte(i2c, ticks, kDevice, eeprom::AddressType::Bits16, adr, b);
     });
     const double loadSeconds = Seconds(loadStart);
 
     const auto saveStart = Clock::now();
-    dump::SaveImage(back, bytes, [&](std::int32_t adr) {
+    eeprom::SaveImage(back, bytes, [&](std::int32_t adr) {
         std::uint8_t b = 0xFF;
-        dump::ReadEepromByte(i2c, kDevice, dump::AddressType::Bits16, adr, b);
+        eeprom::ReadEepromByte(i2c, kDevice, eeprom::AddressType::Bits16, adr, b);
         return b;
     });
     const double saveSeconds = Seconds(saveStart);

@@ -103,4 +103,15 @@ std::string UpperHex(std::uint32_t value, int digits) {
     return text;
 }
 
+int HexDigits(std::int32_t v) {
+    if (v < 0) return 8;
+    std::int64_t p = 1;
+    int n = 0;
+    while (v >= p && n < 8) {
+        p *= 16;
+        ++n;
+    }
+    return n == 0 ? 1 : n;
+}
+
 } // namespace kestrin::platform

@@ -47,5 +47,7 @@ int HexDigitValue(char c);
 std::string IntToHex(std::uint32_t value, int digits);
 /// Upper-case hex with at least `digits` digits: a larger value keeps all of its digits.
 std::string UpperHex(std::uint32_t value, int digits);
+/// Digits needed for V in hex: 1 for 0..15, 2 for 16..255, ...; 8 for negative values.
+int HexDigits(std::int32_t v);
 
 } // namespace kestrin::platform

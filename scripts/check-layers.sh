@@ -9,9 +9,10 @@ set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 
 # The layers, bottom up, and the folders each may include from besides itself. Arrows point
-# down only; app/ and cli/ stand side by side and never include each other. bus/ knows the
-# port interface, not the real ports nor the bench; backend/ is the one place that knows both
-# the ports and the bench. A folder inside a layer is a layer of its own when it has a line
+# down only; app/ and cli/ stand side by side and never include each other, and cli/ reaches
+# the EEPROM through eeprom/, never through the dump window's folder. bus/ knows the port
+# interface, not the real ports nor the bench; backend/ is the one place that knows both the
+# ports and the bench. A folder inside a layer is a layer of its own when it has a line
 # (wire/window, the Wire window over the widget-free wire/), else it belongs to the folder
 # that holds it. A new folder is one line here.
 declare -A may_include=(
@@ -30,7 +31,7 @@ declare -A may_include=(
   [console]="chips platform ports desktop bus eeprom wire wire/window profiles about"
   [backend]="chips platform ports sim wire"
   [app]="chips platform ports desktop sim bus eeprom wire wire/window about profiles dump console backend"
-  [cli]="chips platform ports sim bus eeprom wire about profiles dump console backend"
+  [cli]="chips platform ports sim bus eeprom wire about profiles console backend"
 )
 # Folders that may include from every layer.
 include_anything="tests perf"

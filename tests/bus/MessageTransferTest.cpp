@@ -81,6 +81,24 @@ TEST_F(Messages, AFailedBusCheckSendsNothing) {
     EXPECT_EQ(label.Caption(), "I2C Error:SDA low ");
 }
 
+TEST_F(Messages, IsOneTransferToTheDriversObservers) {
+    // Observers (a trace, a window that holds its grid) see the messages as one transfer.
+    int started = 0;
+    int ended = 0;
+    bool transferringInside = false;
+    QObject::connect(driver.get(), &kestrin::bus::TPI2C::TransferStarted, [&] {
+        ++started;
+        transferringInside = driver->Transferring();
+    });
+    QObject::connect(driver.get(), &kestrin::bus::TPI2C::TransferEnded, [&] { ++ended; });
+    std::vector<I2cMessage> messages{{W, 0x50, {0x10}}, {R, 0x50, {0}}};
+    EXPECT_EQ(TransferMessages(*driver, messages).outcome, TransferOutcome::Done);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(transferringInside);
+    EXPECT_FALSE(driver->Transferring());
+}
+
 /// A stretcher at 70 (7-bit 38) that holds SCL for 100 µs of bench time after each byte, and
 /// a second driver whose own clock moves on by 1 ms at every read, with a 5 ms stretch limit:
 /// the bench's clock stands still, so every hold outlasts the limit.

@@ -2,8 +2,8 @@
 // by pages and verify, File/Save read the whole chip, and File/Verify compare it with a file.
 #include "dump/TDumpForm.h"
 
-#include "DumpBench.h"
 #include "dump/DumpTexts.h"
+#include "support/EepromBench.h"
 #include "support/FakeMessageService.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@
 namespace kestrin::dump {
 namespace {
 
-using testing::DumpBench;
+using testing::EepromBench;
 
 class DumpChip : public ::testing::Test {
   protected:
@@ -47,7 +47,7 @@ class DumpChip : public ::testing::Test {
     }
 
     QTemporaryDir dir;
-    DumpBench rig; // the default bench: a 24C02 at A0, a 24C256 at AE
+    EepromBench rig; // the default bench: a 24C02 at A0, a 24C256 at AE
     testing::FakeMessageService messages;
     std::unique_ptr<TDumpForm> form;
 };

@@ -2,11 +2,11 @@
 // acknowledge polling, Load and Save, the refused texts, and no transfer inside another.
 #include "dump/TDumpForm.h"
 
-#include "DumpBench.h"
-#include "ImageDir.h"
 #include "dump/DumpTexts.h"
 #include "platform/Conversion.h"
+#include "support/EepromBench.h"
 #include "support/FakeMessageService.h"
+#include "support/ImageDir.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,7 +25,7 @@ namespace kestrin::dump {
 namespace {
 
 using testing::Count;
-using testing::DumpBench;
+using testing::EepromBench;
 using testing::kCheck;
 
 std::string Hex2(int v) {
@@ -70,7 +70,7 @@ class DumpWindow : public ::testing::Test, protected testing::ImageDir {
         return found;
     }
 
-    DumpBench rig;
+    EepromBench rig;
     testing::FakeMessageService messages;
     std::unique_ptr<TDumpForm> form;
 };

@@ -2,11 +2,11 @@
 // finished job, the progress dialog's keys, and a text column that the scroll bar leaves whole.
 #include "dump/TDumpForm.h"
 
-#include "DumpBench.h"
-#include "ImageDir.h"
 #include "desktop/WidgetMessageService.h"
 #include "dump/ByteProgressDialog.h"
+#include "support/EepromBench.h"
 #include "support/FakeMessageService.h"
+#include "support/ImageDir.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -28,7 +28,7 @@ namespace kestrin::dump {
 namespace {
 
 using testing::Count;
-using testing::DumpBench;
+using testing::EepromBench;
 
 class DumpWindowHabits : public ::testing::Test, protected testing::ImageDir {
   protected:
@@ -56,7 +56,7 @@ class DumpWindowHabits : public ::testing::Test, protected testing::ImageDir {
         });
     }
 
-    DumpBench rig;
+    EepromBench rig;
     testing::FakeMessageService messages;
     std::unique_ptr<TDumpForm> form;
 };

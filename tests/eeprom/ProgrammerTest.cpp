@@ -3,7 +3,7 @@
 #include "eeprom/Programmer.h"
 #include "eeprom/JobText.h"
 
-#include "dump/DumpBench.h"
+#include "support/EepromBench.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace kestrin::eeprom {
 namespace {
 
-using testing::DumpBench;
+using testing::EepromBench;
 
 std::vector<std::uint8_t> Data(std::uint32_t length, std::uint32_t seed) {
     std::vector<std::uint8_t> bytes(length);
@@ -49,7 +49,7 @@ class WriteOnBench : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(WriteOnBench, EveryByteLandsWhereItBelongsAndNothingElseChanges) {
     const RangeCase& c = GetParam();
-    DumpBench rig(BenchWith(c.chip, 0xA0));
+    EepromBench rig(BenchWith(c.chip, 0xA0));
     const chips::ChipInfo& chip = *chips::FindChip(c.chip);
     Programmer programmer(*rig.driver, rig.pollTicks, chip, 0xA0);
     const auto data = Data(c.length, c.start + 1);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Chips, WriteOnBench,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteOnBench, OnePageWritePerPageThenPollsUntilTheChipAnswers) {
-    DumpBench rig(BenchWith("24C02", 0xA0));
+    EepromBench rig(BenchWith("24C02", 0xA0));
     Programmer programmer(*rig.driver, rig.pollTicks, *chips::FindChip("24C02"), 0xA0);
     rig.Wire();
     ASSERT_TRUE(programmer.Write(ChipRange::Whole(6, {1, 2, 3, 4})).Completed());
@@ -99,7 +99,7 @@ TEST(WriteOnBench, OnePageWritePerPageThenPollsUntilTheChipAnswers) {
 }
 
 TEST(WriteOnBench, GapsOfAnImageAreLeftAsTheyAre) {
-    DumpBench rig(BenchWith("24C02", 0xA0));
+    EepromBench rig(BenchWith("24C02", 0xA0));
     Programmer programmer(*rig.driver, rig.pollTicks, *chips::FindChip("24C02"), 0xA0);
     rig.Eeprom(0xA0).MutableMemory()[0x12] = 0x77;
     ChipRange range{0x10, std::vector<std::uint8_t>(8, 0x11), std::vector<bool>(8, true)};
@@ -113,7 +113,7 @@ TEST(WriteOnBench, GapsOfAnImageAreLeftAsTheyAre) {
 }
 
 TEST(VerifyOnBench, FindsAByteChangedBehindTheProgrammersBack) {
-    DumpBench rig; // the default bench: its 24C256 at AE
+    EepromBench rig; // the default bench: its 24C256 at AE
     const chips::ChipInfo& chip = *chips::FindChip("24C256");
     Programmer programmer(*rig.driver, rig.pollTicks, chip, 0xAE);
     const ChipRange range = ChipRange::Whole(0x200, Data(1000, 9));
@@ -136,7 +136,7 @@ TEST(VerifyOnBench, FindsAByteChangedBehindTheProgrammersBack) {
 }
 
 TEST(VerifyOnBench, CatchesAWriteProtectedChip) {
-    DumpBench rig(BenchWith("24C64", 0xA0, /*writeProtected=*/true));
+    EepromBench rig(BenchWith("24C64", 0xA0, /*writeProtected=*/true));
     const chips::ChipInfo& chip = *chips::FindChip("24C64");
     Programmer programmer(*rig.driver, rig.pollTicks, chip, 0xA0);
     const ChipRange range = ChipRange::Whole(0, Data(100, 4));
@@ -166,7 +166,7 @@ class FailsOnBench : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailsOnBench, IsAnErrorNamingTheAddressAndHowFarItGot) {
     const FailureCase& c = GetParam();
-    DumpBench rig(BenchWith("24C02", 0xA0, false, c.writeTimeMs));
+    EepromBench rig(BenchWith("24C02", 0xA0, false, c.writeTimeMs));
     rig.bench->SetSdaLowFault(c.sdaLow);
     const chips::ChipInfo& chip = *chips::FindChip("24C02");
     Programmer programmer(*rig.driver, rig.pollTicks, chip, c.deviceAdr);
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailsOnBench, ADeviceThatStopsAnsweringMidwayKeepsWhatWasWritten) {
-    DumpBench rig(BenchWith("24C02", 0xA0));
+    EepromBench rig(BenchWith("24C02", 0xA0));
     const chips::ChipInfo& chip = *chips::FindChip("24C02");
     Programmer programmer(*rig.driver, rig.pollTicks, chip, 0xA0);
     int pages = 0;
@@ -215,7 +215,7 @@ TEST(FailsOnBench, ADeviceThatStopsAnsweringMidwayKeepsWhatWasWritten) {
 }
 
 TEST(CancelOnBench, StopsAfterTheCurrentPageWithChipAndReportInStep) {
-    DumpBench rig; // the 24C256 at AE
+    EepromBench rig; // the 24C256 at AE
     const chips::ChipInfo& chip = *chips::FindChip("24C256");
     Programmer programmer(*rig.driver, rig.pollTicks, chip, 0xAE);
     const auto data = Data(1000, 5);
@@ -246,7 +246,7 @@ TEST(CancelOnBench, StopsAfterTheCurrentPageWithChipAndReportInStep) {
 }
 
 TEST(RangeOnBench, PastTheChipIsRefusedBeforeAnyTransfer) {
-    DumpBench rig;
+    EepromBench rig;
     Programmer programmer(*rig.driver, rig.pollTicks, *chips::FindChip("24C02"), 0xA0);
     rig.Wire();
     EXPECT_THROW(programmer.Fill(0xF0, 0x11, 0), std::out_of_range);

@@ -2,15 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 
 using kestrin::platform::ConversionError;
+using kestrin::platform::HexDigits;
 using kestrin::platform::HexTextToInt;
 using kestrin::platform::IntToHex;
 using kestrin::platform::TryStrToInt;
 using kestrin::platform::UpperHex;
 
 namespace {
+
+struct DigitsCase {
+    std::int32_t value;
+    int digits;
+};
+
+void PrintTo(const DigitsCase& c, std::ostream* os) {
+    *os << c.value << " in " << c.digits << " digits";
+}
+
+class HexDigitsBoundaries : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(HexDigitsBoundaries, CountsDigits) {
+    EXPECT_EQ(HexDigits(GetParam().value), GetParam().digits) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, HexDigitsBoundaries,
+                         ::testing::Values(DigitsCase{0, 1}, DigitsCase{15, 1}, DigitsCase{16, 2},
+                                           DigitsCase{255, 2}, DigitsCase{256, 3},
+                                           DigitsCase{4095, 3}, DigitsCase{4096, 4},
+                                           DigitsCase{0xFFFF, 4}, DigitsCase{0x10000, 5},
+                                           DigitsCase{0xFFFFFFF, 7}, DigitsCase{0x10000000, 8},
+                                           DigitsCase{INT_MAX, 8}, DigitsCase{-1, 8},
+                                           DigitsCase{INT_MIN, 8}));
 
 struct IntCase {
     const char* text;

@@ -88,6 +88,7 @@ cases() {
   expect FAIL sim/Plain.cpp '#include "bus/TPI2C.h"'
   expect FAIL backend/Plain.cpp '#include "console/LineRunner.h"'
   expect FAIL console/Plain.cpp '#include "dump/TDumpForm.h"'
+  expect FAIL cli/Plain.cpp '#include "dump/HexGridCells.h"'
   expect FAIL bus/Plain.cpp '#include "tests/support/FakePorts.h"'
   # Climbing out of the folder hides the layer.
   expect FAIL bus/Plain.cpp '#include "../sim/Bench.h"'

@@ -1,5 +1,6 @@
-#include "dump/ImageTransfer.h"
+#include "eeprom/ImageTransfer.h"
 
+#include "eeprom/ImageError.h"
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 namespace {
 
@@ -22,7 +23,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
                        const std::string& reason) {
     std::string text = std::string(what) + " \"" + file.string() + "\"";
     if (!reason.empty()) text += ": " + reason;
-    throw ImageFileError(text);
+    throw ImageError(text);
 }
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int error) {
@@ -76,4 +77,4 @@ std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
     return done;
 }
 
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

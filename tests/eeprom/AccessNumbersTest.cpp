@@ -1,9 +1,9 @@
-// The dump window's typed byte count and device address.
-#include "dump/DumpInput.h"
+// The typed byte count and device address of byte-by-byte access.
+#include "eeprom/AccessNumbers.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 namespace {
 
 struct InputCase {
@@ -60,4 +60,4 @@ INSTANTIATE_TEST_SUITE_P(Texts, AdrText,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

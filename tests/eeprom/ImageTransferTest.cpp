@@ -1,10 +1,11 @@
 // Image files moved byte by byte: counts, limits, stopping, and file errors that name the file.
-#include "dump/ImageTransfer.h"
+#include "eeprom/ImageTransfer.h"
 
-#include "ImageDir.h"
+#include "eeprom/ImageError.h"
 #include "platform/AtomicFile.h"
 #include "support/FileFaults.h"
 #include "support/FileSizeLimit.h"
+#include "support/ImageDir.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 #include <ostream>
 #include <vector>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 namespace {
 
 class ImageFiles : public ::testing::Test, protected testing::ImageDir {
@@ -68,7 +69,7 @@ TEST_F(ImageFiles, MissingFileIsAnErrorNamingIt) {
     try {
         LoadImage(file, 10, recordWrites);
         FAIL() << "no error";
-    } catch (const ImageFileError& e) {
+    } catch (const ImageError& e) {
         EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
     EXPECT_TRUE(writes.empty());
@@ -104,7 +105,7 @@ TEST_F(ImageFiles, SaveIntoMissingFolderIsAnErrorNamingTheFile) {
                                ++reads;
                                return std::uint8_t{0};
                            }),
-                 ImageFileError);
+                 ImageError);
     EXPECT_EQ(reads, 0);
 }
 
@@ -169,4 +170,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated bench with a driver on it, for the dump's tests. Bench time moves on by a
-// fixed step at every reading of the clock, so write cycles end and timeouts run out without
-// real waiting, and the same runs always see the same times.
+// The simulated bench with a driver on it, for the EEPROM access, programmer and dump window
+// tests. Bench time moves on by a fixed step at every reading of the clock, so write cycles
+// end and timeouts run out without real waiting, and the same runs always see the same times.
 
 #include "sim/BenchClock.h"
 #include "support/BenchRig.h"
@@ -11,9 +11,9 @@
 
 namespace kestrin::testing {
 
-struct DumpBench : BenchRig<SteppingBenchClock> {
-    explicit DumpBench(sim::BenchConfig config = sim::DefaultBenchConfig(),
-                       std::int64_t stepNs = 10'000)
+struct EepromBench : BenchRig<SteppingBenchClock> {
+    explicit EepromBench(sim::BenchConfig config = sim::DefaultBenchConfig(),
+                         std::int64_t stepNs = 10'000)
         : BenchRig(std::move(config), stepNs), pollTicks(clock) {}
 
     sim::BenchTickCounter pollTicks; ///< the acknowledge polling's clock: bench time

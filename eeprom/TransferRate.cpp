@@ -1,9 +1,9 @@
-#include "dump/TransferRate.h"
+#include "eeprom/TransferRate.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 TransferRate::TransferRate(std::int64_t total, std::uint32_t startMs)
     : total_(std::max<std::int64_t>(total, 0)), startMs_(startMs) {}
@@ -48,4 +48,4 @@ std::string RateText(const TransferRate& rate) {
     return std::to_string(*perSecond) + " bytes/s, " + FormatDuration(*left) + " left";
 }
 
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

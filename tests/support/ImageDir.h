@@ -1,6 +1,6 @@
 #pragma once
-// A temporary folder for the dump's image files: a name in it, bytes written to one, and the
-// bytes a job left in one.
+// A temporary folder for image files: a name in it, bytes written to one, and the bytes a job
+// left in one.
 
 #include <QTemporaryDir>
 

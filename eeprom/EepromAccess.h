@@ -3,12 +3,13 @@
 // word address by address type, one transfer per byte, acknowledge polling after a write.
 
 #include "bus/TPI2C.h"
+#include "eeprom/WriteCycle.h"
 #include "platform/Services.h"
 
 #include <cstdint>
 #include <optional>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 /// How the EEPROM takes its word address. The values are the dump window's radio indices.
 enum class AddressType : int {
@@ -23,9 +24,6 @@ AddressType AddressTypeFromIndex(std::int32_t index);
 
 /// The "no device" address: nothing is sent to it.
 inline constexpr std::int16_t kNoDevice = 0xFF;
-
-/// How long a write waits for the chip to acknowledge again (its write cycle).
-inline constexpr std::uint32_t kAckPollMs = 500;
 
 /// Where one EEPROM byte lives on the bus.
 struct BusLocation {
@@ -62,9 +60,4 @@ ByteWriteOutcome WriteEepromByteIfAnswered(bus::TPI2C& i2c, platform::TickCounte
                                            std::uint8_t deviceAdr, AddressType type,
                                            std::int32_t adr, std::uint8_t value);
 
-/// Probes `deviceAdr` until it acknowledges or the tick count is past now + timeoutMs. Does not
-/// pump window messages. Returns whether it acknowledged.
-bool PollAcknowledge(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
-                     std::uint32_t timeoutMs = kAckPollMs);
-
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

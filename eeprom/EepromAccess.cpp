@@ -1,8 +1,8 @@
-#include "dump/EepromAccess.h"
+#include "eeprom/EepromAccess.h"
 
 #include <array>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 AddressType AddressTypeFromIndex(std::int32_t index) {
     if (index >= 1) return AddressType::Bits16;
@@ -67,14 +67,4 @@ ByteWriteOutcome WriteEepromByteIfAnswered(bus::TPI2C& i2c, platform::TickCounte
                                                   : ByteWriteOutcome::Unfinished;
 }
 
-bool PollAcknowledge(bus::TPI2C& i2c, platform::TickCounter& ticks, std::uint8_t deviceAdr,
-                     std::uint32_t timeoutMs) {
-    const std::uint32_t deadline = ticks.NowMs() + timeoutMs;
-    for (;;) {
-        if (i2c.ProbeAddress(deviceAdr)) return true;
-        // Signed difference, so the comparison holds across the counter's wrap.
-        if (static_cast<std::int32_t>(ticks.NowMs() - deadline) > 0) return false;
-    }
-}
-
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

@@ -1,19 +1,13 @@
 #pragma once
 // EEPROM image files (raw bytes, byte i at EEPROM address i) moved byte by byte between a file
-// and a device, with a step callback that reports progress and may stop the run.
+// and a device, with a step callback that reports progress and may stop the run. A file that
+// cannot be opened, read or written raises ImageError naming it.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 
-namespace kestrin::dump {
-
-/// A file that could not be opened, read or written; the text names the file.
-class ImageFileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+namespace kestrin::eeprom {
 
 using ByteWriter = std::function<void(std::int32_t adr, std::uint8_t value)>;
 using ByteReader = std::function<std::uint8_t(std::int32_t adr)>;
@@ -31,4 +25,4 @@ std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
 std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
                        const ByteReader& read, const StepFn& step = {});
 
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

@@ -1,12 +1,12 @@
 // The speed and time left of a long transfer: when they are known, what they say, across the
 // tick counter's wrap.
-#include "dump/TransferRate.h"
+#include "eeprom/TransferRate.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 namespace {
 
 struct RateCase {
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(TransferRate, Durations,
                                            DurationCase{-5, "0:00"}));
 
 } // namespace
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

@@ -1,11 +1,12 @@
 #pragma once
-// The dump window's typed numbers: the byte count and the device address.
+// The typed numbers of byte-by-byte EEPROM access, the dump window's Bytes and Adr boxes and
+// kestrin-cli's dump and load options alike: the byte count and the device address.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 /// The largest byte count the window handles: the grid spans at most 32768 addresses and
 /// the count is a signed 16-bit value.
@@ -18,4 +19,4 @@ std::optional<std::int16_t> ParseDumpSize(std::string_view text);
 /// The Adr box: hex digits only ("" is 0); the low 16 bits of the value.
 std::optional<std::int16_t> ParseDeviceAdr(std::string_view text);
 
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 /// The rate is only shown once this much time has gone: the first bytes alone say little.
 inline constexpr std::uint32_t kRateSettleMs = 500;
@@ -45,4 +45,4 @@ std::string FormatDuration(std::int64_t seconds);
 /// "1234 bytes/s, 0:12 left"; empty while the rate is unknown.
 std::string RateText(const TransferRate& rate);
 
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

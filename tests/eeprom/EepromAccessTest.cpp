@@ -1,16 +1,16 @@
 // EEPROM bytes one transfer at a time on the bench: addressing by type, the wire sequences,
 // and the acknowledge polling after a write.
-#include "dump/EepromAccess.h"
+#include "eeprom/EepromAccess.h"
 
-#include "DumpBench.h"
+#include "support/EepromBench.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 namespace {
 
 using testing::Count;
-using testing::DumpBench;
+using testing::EepromBench;
 using testing::kCheck;
 
 struct LocateCase {
@@ -62,24 +62,41 @@ TEST(AddressTypeIndex, KeepsWithinMinusOneToOne) {
 
 class EepromOnBench : public ::testing::Test {
   protected:
-    DumpBench rig;
+    EepromBench rig;
 };
 
-TEST_F(EepromOnBench, ReadIsARandomReadOfOneByte) {
-    rig.Eeprom(0xA0).MutableMemory()[0xFF] = 0x5C;
-    std::uint8_t value = 0;
-    EXPECT_TRUE(ReadEepromByte(*rig.driver, 0xA0, AddressType::Bits8, 0xFF, value));
-    EXPECT_EQ(value, 0x5C);
-    EXPECT_EQ(rig.Wire(), kCheck + "S A0+ FF+ Sr A1+ 5C- P");
+struct ReadCase {
+    const char* name;
+    std::uint8_t deviceAdr;
+    AddressType type;
+    std::int32_t adr;
+    std::uint8_t value;
+    const char* wire; ///< after the bus check
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(EepromOnBench, SixteenBitReadSendsHighByteFirst) {
-    rig.Eeprom(0xAE).MutableMemory()[0x7F12] = 0x99;
+class ReadOnBench : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadOnBench, IsARandomReadOfOneByte) {
+    const ReadCase& c = GetParam();
+    EepromBench rig;
+    rig.Eeprom(c.deviceAdr).MutableMemory()[static_cast<std::size_t>(c.adr)] = c.value;
     std::uint8_t value = 0;
-    EXPECT_TRUE(ReadEepromByte(*rig.driver, 0xAE, AddressType::Bits16, 0x7F12, value));
-    EXPECT_EQ(value, 0x99);
-    EXPECT_EQ(rig.Wire(), kCheck + "S AE+ 7F+ 12+ Sr AF+ 99- P");
+    EXPECT_TRUE(ReadEepromByte(*rig.driver, c.deviceAdr, c.type, c.adr, value));
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(rig.Wire(), kCheck + c.wire);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, ReadOnBench,
+                         ::testing::Values(ReadCase{"EightBit", 0xA0, AddressType::Bits8, 0xFF,
+                                                    0x5C, "S A0+ FF+ Sr A1+ 5C- P"},
+                                           // Two address bytes, the high one first.
+                                           ReadCase{"SixteenBit", 0xAE, AddressType::Bits16, 0x7F12,
+                                                    0x99, "S AE+ 7F+ 12+ Sr AF+ 99- P"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EepromOnBench, FailedReadLeavesTheValue) {
     std::uint8_t value = 0x42;
@@ -92,17 +109,39 @@ TEST_F(EepromOnBench, FailedReadLeavesTheValue) {
     EXPECT_EQ(rig.Wire(), kCheck + "S 50- 51- P");
 }
 
-TEST_F(EepromOnBench, WriteWaitsForTheWriteCycle) {
-    EXPECT_TRUE(WriteEepromByte(*rig.driver, rig.pollTicks, 0xA0, AddressType::Bits8, 7, 0x3C));
+/// The polling's tick counter on a bench clock that stands still on the bus: every reading
+/// moves bench time on by one millisecond, so the probes fall at known points of the write
+/// cycle.
+class MillisecondPerReading final : public platform::TickCounter {
+  public:
+    explicit MillisecondPerReading(sim::ManualBenchClock& clock) : clock_(clock) {}
+    std::uint32_t NowMs() override {
+        clock_.AdvanceMs(1);
+        return static_cast<std::uint32_t>(clock_.NowNs() / 1'000'000);
+    }
+
+  private:
+    sim::ManualBenchClock& clock_;
+};
+
+TEST(EepromWriteCycle, WriteProbesUntilTheChipAnswersAgain) {
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    const std::int32_t writeMs = 5;
+    for (auto& device : config.devices)
+        device.writeTimeMs = writeMs;
+    testing::BenchRig<sim::ManualBenchClock> rig(std::move(config));
+    MillisecondPerReading ticks(rig.clock);
+    EXPECT_TRUE(WriteEepromByte(*rig.driver, ticks, 0xA0, AddressType::Bits8, 7, 0x3C));
     const std::string wire = rig.Wire();
     const std::string write = kCheck + "S A0+ 07+ 3C+ P ";
     ASSERT_EQ(wire.substr(0, write.size()), write);
-    // The chip ignores its address during the write cycle, then answers the last probe.
-    EXPECT_GE(Count(wire, "S A0- P"), 1) << wire;
+    // The write cycle starts at the stop. The deadline's reading moves on to 1 ms, then a
+    // probe at each whole millisecond: those at 1 to 4 ms fall inside the cycle and are
+    // ignored, the one at 5 ms is answered and ends the polling.
+    EXPECT_EQ(Count(wire, "S A0- P"), writeMs - 1) << wire;
     EXPECT_EQ(Count(wire, "S A0+ P"), 1) << wire;
     EXPECT_EQ(wire.substr(wire.size() - 7), "S A0+ P");
     EXPECT_EQ(rig.Eeprom(0xA0).Memory()[7], 0x3C);
-    EXPECT_FALSE(rig.Eeprom(0xA0).Busy(rig.clock.Now()));
 }
 
 TEST_F(EepromOnBench, AbsentDevicePollsTheFullHalfSecond) {
@@ -154,7 +193,7 @@ TEST_F(EepromOnBench, PollingHoldsAcrossTheWrapOfTheTickCounter) {
 }
 
 TEST(EepromOn24C16, BlocksGoToTheirDeviceAddresses) {
-    DumpBench rig(testing::BenchWith24C16());
+    EepromBench rig(testing::BenchWith24C16());
     auto memory = rig.Eeprom(0xA0).MutableMemory();
     memory[0x100] = 0x11;
     memory[0x1FF] = 0x22;
@@ -173,4 +212,4 @@ TEST(EepromOn24C16, BlocksGoToTheirDeviceAddresses) {
 }
 
 } // namespace
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom

@@ -1,10 +1,10 @@
-#include "dump/DumpInput.h"
+#include "eeprom/AccessNumbers.h"
 
 #include "platform/Conversion.h"
 
 #include <string>
 
-namespace kestrin::dump {
+namespace kestrin::eeprom {
 
 std::optional<std::int16_t> ParseDumpSize(std::string_view text) {
     const auto value = platform::TryStrToInt(text);
@@ -19,4 +19,4 @@ std::optional<std::int16_t> ParseDeviceAdr(std::string_view text) {
     return static_cast<std::int16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
 }
 
-} // namespace kestrin::dump
+} // namespace kestrin::eeprom
