@@ -23,13 +23,14 @@ struct LoopTimes {
     std::uint32_t full = 0;  ///< ms for the outer rounds with `inner` inner rounds each
 };
 
-LoopTimes MeasureLoops(platform::TickCounter& ticks, std::uint32_t count, std::uint32_t inner) {
+LoopTimes MeasureLoops(platform::TickCounter& ticks, DelayLoopFn loop, std::uint32_t count,
+                       std::uint32_t inner) {
     LoopTimes times;
     gOuterCounter = count;
     const std::uint32_t t0 = ticks.NowMs();
     while (gOuterCounter != 0) {
         gOuterCounter = gOuterCounter - 1;
-        DelayLoop(1);
+        loop(1);
     }
     times.empty = ticks.NowMs() - t0;
 
@@ -37,7 +38,7 @@ LoopTimes MeasureLoops(platform::TickCounter& ticks, std::uint32_t count, std::u
     const std::uint32_t t1 = ticks.NowMs();
     while (gOuterCounter != 0) {
         gOuterCounter = gOuterCounter - 1;
-        DelayLoop(inner);
+        loop(inner);
     }
     times.full = ticks.NowMs() - t1;
     return times;
@@ -68,14 +69,14 @@ __attribute__((noinline)) void DelayLoop(std::uint32_t rounds) {
         gDelayCounter = gDelayCounter - 1;
 }
 
-DelayCalibration CalibrateDelayLoop(platform::TickCounter& ticks) {
+DelayCalibration CalibrateDelayLoop(platform::TickCounter& ticks, DelayLoopFn loop) {
     // N and X are 64-bit: a current CPU runs a round in well under a nanosecond, so N passes
     // 2^30 and a 32-bit count would overflow on a slightly faster machine.
     std::uint64_t n = 1;
     std::int32_t side = 0;
     // A negative inner count would mean 2^32 rounds; it runs as 0, as in the bus delay.
     const auto measure = [&](std::int32_t rounds) {
-        return MeasureLoops(ticks, static_cast<std::uint32_t>(rounds),
+        return MeasureLoops(ticks, loop, static_cast<std::uint32_t>(rounds),
                             rounds > 0 ? static_cast<std::uint32_t>(rounds) : 0u);
     };
     LoopTimes times;

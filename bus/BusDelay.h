@@ -21,9 +21,13 @@ struct DelayCalibration {
     double nsPerRound = 0;
 };
 
-/// Measures DelayLoop: doubles the measured rounds until one measurement takes more than
-/// 300 ms of `ticks`, so it blocks at least that long on a real clock.
-DelayCalibration CalibrateDelayLoop(platform::TickCounter& ticks);
+/// A loop of `rounds` rounds: DelayLoop, or a stand-in that only counts them, for a test of
+/// the calibration's arithmetic on a scripted clock that would gain nothing from the spinning.
+using DelayLoopFn = void (*)(std::uint32_t rounds);
+
+/// Measures `loop`: doubles the measured rounds until one measurement takes more than 300 ms
+/// of `ticks`, so it blocks at least that long on a real clock.
+DelayCalibration CalibrateDelayLoop(platform::TickCounter& ticks, DelayLoopFn loop = DelayLoop);
 
 /// The shortest time `rounds` rounds may take, in ns: what they took at the calibration that
 /// found `nsPerRound`, rounded up. 0 (no floor) for no rounds or an unknown round time.

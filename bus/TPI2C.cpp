@@ -24,7 +24,12 @@ TPI2C::TPI2C(TPI2CServices services, QObject* owner)
     port_ = TLptType::tlLPT1;
     portAdr_ = static_cast<std::int16_t>(GetLptBase(0));
     busActive_ = false;
-    CalibrateDelay();
+    if (services_.calibration) {
+        nsPerRound_ = services_.calibration->nsPerRound;
+        SetDelayCount(services_.calibration->delayCount);
+    } else {
+        CalibrateDelay();
+    }
 
     pollTimer_ = std::make_unique<QTimer>();
     pollTimer_->setTimerType(Qt::PreciseTimer);

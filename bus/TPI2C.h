@@ -1,6 +1,7 @@
 #pragma once
 // The I2C bus driver: a bit-banging master on a PC parallel port, through a signal map.
 
+#include "bus/BusDelay.h"
 #include "bus/BusRecovery.h"
 #include "bus/LineLog.h"
 #include "platform/PortIo.h"
@@ -44,6 +45,9 @@ struct TPI2CServices {
     /// The clock that holds each delay to its floor and times the stretch limit; nullptr for
     /// the system's monotonic clock.
     platform::MonotonicClock* clock = nullptr;
+    /// A calibration to take instead of measuring one at construction (which blocks for at
+    /// least 300 ms): for a driver that runs with a given count from the start.
+    std::optional<DelayCalibration> calibration = std::nullopt;
 };
 
 /// How the wait for SCL to rise ended.
@@ -67,8 +71,9 @@ class TPI2C : public QObject {
     Q_OBJECT
 
   public:
-    /// Calibrates the delay (blocking for at least 300 ms on a real clock), starts the 1 ms
-    /// poll timer, takes the default map and writes 0xFF to BaseAdr+0 and BaseAdr+2.
+    /// Calibrates the delay (blocking for at least 300 ms on a real clock) unless the services
+    /// bring a calibration, starts the 1 ms poll timer, takes the default map and writes 0xFF
+    /// to BaseAdr+0 and BaseAdr+2.
     explicit TPI2C(TPI2CServices services, QObject* owner = nullptr);
     /// Stops the timer first, then releases both lines.
     ~TPI2C() override;

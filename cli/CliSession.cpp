@@ -96,7 +96,11 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     if (!options.traceFile.empty() && bench_ != nullptr)
         StartBenchTrace(*bench_, options.traceFile);
 
-    driver_ = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*backend_, ticks_, beeper_, *pump_});
+    bus::TPI2CServices services{*backend_, ticks_, beeper_, *pump_};
+    // Only --delay auto needs the calibration's 300 ms and more; a given count starts at once
+    // (with no floor under its delays, as no round was timed).
+    if (delay) services.calibration = bus::DelayCalibration{};
+    driver_ = std::make_unique<bus::TPI2C>(services);
     driver_->SetErrorLabel(&label_);
     pump_->Cancels(driver_.get());
     if (*stretchLimitMs > 0) {

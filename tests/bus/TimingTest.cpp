@@ -27,13 +27,23 @@ struct CalibrationCase {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> finals; ///< empty and full loop ms
     int reads;
     std::int32_t count;
+    std::uint32_t lastSide; ///< sqrt(N) of the final measurement
 };
 
 void PrintTo(const CalibrationCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Calibration : public ::testing::TestWithParam<CalibrationCase>, protected DriverFixture {};
+/// The rounds the counting loop was asked for at its last call.
+std::uint32_t gLastRounds = 0;
+
+/// Counts the rounds instead of running them: on a scripted clock the loop's time counts for
+/// nothing, and the largest case would spin through 2^33 rounds.
+void CountingLoop(std::uint32_t rounds) {
+    gLastRounds = rounds;
+}
+
+class Calibration : public ::testing::TestWithParam<CalibrationCase> {};
 
 TEST_P(Calibration, CountsRoundsPerFiveMicrosecondsPlusOne) {
     const CalibrationCase& c = GetParam();
@@ -43,9 +53,13 @@ TEST_P(Calibration, CountsRoundsPerFiveMicrosecondsPlusOne) {
     for (const auto& [empty, full] : c.finals)
         AddRound(script, empty, full);
     ScriptedTicks scripted(script);
-    kestrin::bus::TPI2C calibrated({port, scripted, beeper, pump});
+    gLastRounds = 0;
+    const kestrin::bus::DelayCalibration calibration =
+        kestrin::bus::CalibrateDelayLoop(scripted, CountingLoop);
     EXPECT_EQ(scripted.reads, c.reads);
-    EXPECT_EQ(calibrated.DelayCount(), c.count);
+    EXPECT_EQ(calibration.delayCount, c.count);
+    // The last loop ran the inner rounds of the measurement that ended it, sqrt(N) of them.
+    EXPECT_EQ(gLastRounds, c.lastSide);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,12 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         {{0, 100}, {0, 300}, {1, 301}, {1, 900}},
                         12,
-                        1},
+                        1,
+                        3},
         // Twenty rounds: N = 2^20. 1 048 576 rounds in 300 ms are 17.476 rounds per 5 µs.
-        CalibrationCase{"RoundsPerFiveMicroseconds", 19, 200, {{10, 310}}, 80, 18},
+        CalibrationCase{"RoundsPerFiveMicroseconds", 19, 200, {{10, 310}}, 80, 18, 1024},
         // N = 2^32 rounds in 600 ms (2^32 / 120 000 = 35 791.4): a 32-bit N would have wrapped
         // on the way there.
-        CalibrationCase{"LargeCountsDoNotOverflow", 30, 10, {{0, 300}, {0, 600}}, 128, 35792},
+        CalibrationCase{
+            "LargeCountsDoNotOverflow", 30, 10, {{0, 300}, {0, 600}}, 128, 35792, 65536},
         // N = 2^19 ran at 200 ms; N = 2^20 took 440 ms, 10 % slower per round: the processor
         // was taken away. The second measurement, 402 ms, is in line and counts (its round
         // after 999 is never read): 2^20 / (402 000 / 5) = 13.04, where the disturbed round
@@ -73,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                         200,
                         {{0, 440}, {0, 402}, {0, 999}},
                         84,
-                        14},
+                        14,
+                        1024},
         // N = 2: the full loop's 400 ms count, 2 / 80 000 rounds to 0, plus 1.
         CalibrationCase{
-            "AClockThatDidNotAdvanceBetweenTheLoopsCountsTheFullLoop", 0, 0, {{400, 400}}, 4, 1},
+            "AClockThatDidNotAdvanceBetweenTheLoopsCountsTheFullLoop", 0, 0, {{400, 400}}, 4, 1, 1},
         // N = 2^20: the empty loop took as long as the full one, so the full loop's 400 ms
         // count: 2^20 / (400 000 / 5) = 13.1; the 0 ms difference taken as 1 ms would give
         // 5 244.
@@ -85,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                         200,
                         {{400, 400}},
                         80,
-                        14}),
+                        14,
+                        1024}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// The real clock, with every read it gives kept.
@@ -114,6 +132,22 @@ TEST_F(RealCalibration, EndsOnTheFirstFullLoopOverThreeHundredMilliseconds) {
     EXPECT_LE(rounds - firstLong - 1, 2u);
     // Any machine that runs this suite does far more than one round in 5 µs.
     EXPECT_GT(real.DelayCount(), 1);
+}
+
+class GivenCalibration : public ::testing::Test, protected DriverFixture {};
+
+TEST_F(GivenCalibration, IsTakenWithoutReadingTheTickCounterAndGivesItsFloor) {
+    ScriptedTicks untouched({});
+    ScriptedClock clock;
+    kestrin::bus::TPI2CServices services{port, untouched, beeper, pump, &clock};
+    // 18 rounds of 286.1 ns: 5 149.8 ns, so the floor is 5 150 ns.
+    services.calibration = kestrin::bus::DelayCalibration{18, 286.1};
+    kestrin::bus::TPI2C given(services);
+    EXPECT_EQ(untouched.reads, 0);
+    EXPECT_EQ(given.DelayCount(), 18);
+    clock.Script({1000, 1100, 6149, 6150, 9000});
+    given.BusDelay();
+    EXPECT_EQ(clock.reads, 4);
 }
 
 /// A driver calibrated on a scripted clock to 2^20 rounds in 300 ms, 286.1 ns a round:
