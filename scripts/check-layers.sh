@@ -84,20 +84,21 @@ contains() { # contains WORD LIST...
   return 1
 }
 
-# layer_of PATH: the layer that a file or an include's path belongs to: the longest folder
-# with a line in the table that holds it.
+# layer_of PATH: sets `found` to the layer that a file or an include's path belongs to: the
+# longest folder with a line in the table that holds it. A variable, not a subshell's output:
+# it runs for every include.
 layer_of() {
   local folder=${1%/*}
   [ "$folder" = "$1" ] && folder=""
   while [ -n "$folder" ]; do
     if [ -n "${may_include[$folder]+set}" ]; then
-      echo "$folder"
+      found=$folder
       return
     fi
     [[ $folder == */* ]] || break
     folder=${folder%/*}
   done
-  echo "${1%%/*}"
+  found=${1%%/*}
 }
 
 failures=0
@@ -107,54 +108,71 @@ fail() {
 }
 
 cd "$root"
+# The folders to check, in order; tests/ and perf/ may include anything, and the build folders
+# (build, build-asan, build-fuzz, as .gitignore names them) hold generated code.
+dirs=()
 for dir in */; do
   dir=${dir%/}
   contains "$dir" $include_anything && continue
-  # Build folders (build, build-asan, build-fuzz, as .gitignore names them) hold generated code.
   case "$dir" in build*) continue ;; esac
-  sources=$(find "$dir" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) | sort)
-  [ -z "$sources" ] && continue
-  if [ -z "${may_include[$dir]+set}" ]; then
-    fail "$dir/: a folder with sources but no entry in the layer table of scripts/check-layers.sh"
-    continue
-  fi
+  dirs+=("$dir")
+done
+
+# One find and one grep for the whole tree: a process per file made the check, and its test
+# that runs it a hundred times, slow.
+declare -A has_sources=()
+files=()
+if [ ${#dirs[@]} -gt 0 ]; then
   while IFS= read -r file; do
-    own=$(layer_of "$file")
+    dir=${file%%/*}
+    has_sources[$dir]=1
+    [ -n "${may_include[$dir]+set}" ] && files+=("$file")
+  done < <(find "${dirs[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) | sort)
+fi
+for dir in "${dirs[@]}"; do
+  if [ -n "${has_sources[$dir]+set}" ] && [ -z "${may_include[$dir]+set}" ]; then
+    fail "$dir/: a folder with sources but no entry in the layer table of scripts/check-layers.sh"
+  fi
+done
+
+if [ ${#files[@]} -gt 0 ]; then
+  while IFS=: read -r file line text; do
+    layer_of "$file"
+    own=$found
     read -r -a allowed <<<"${may_include[$own]}"
     widgets_allowed=yes
     contains "$own" $widget_free && widgets_allowed=no
-    while IFS=: read -r line text; do
-      if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
-        path=${BASH_REMATCH[1]}
-        form="\"$path\""
-      elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
-        path=${BASH_REMATCH[1]}
-        form="<$path>"
-        name=${path#QtWidgets/}
-        if [ "$widgets_allowed" = no ] &&
-          { [[ $path == QtWidgets/* ]] || [ -n "${is_widget_header[$name]+set}" ]; }; then
-          fail "$file:$line: #include $form: $own/ must stay free of Qt Widgets"
-          continue
-        fi
-        # The repository's root is on the include path, so <bus/TPI2C.h> reaches a layer as
-        # surely as "bus/TPI2C.h" does; any other <...> is a system or library header.
-        [[ $path == ../* || -d $root/${path%%/*} && $path == */* ]] || continue
-      else
+    if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+      path=${BASH_REMATCH[1]}
+      form="\"$path\""
+    elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+      path=${BASH_REMATCH[1]}
+      form="<$path>"
+      name=${path#QtWidgets/}
+      if [ "$widgets_allowed" = no ] &&
+        { [[ $path == QtWidgets/* ]] || [ -n "${is_widget_header[$name]+set}" ]; }; then
+        fail "$file:$line: #include $form: $own/ must stay free of Qt Widgets"
         continue
       fi
-      if [[ $path == ../* || $path == */../* ]]; then
-        fail "$file:$line: #include $form: name the folder instead of climbing out of $own/"
-        continue
-      fi
-      [[ $path == */* ]] || continue # a file beside this one
-      layer=$(layer_of "$path")
-      [ "$layer" = "$own" ] && continue
-      if ! contains "$layer" "${allowed[@]}"; then
-        fail "$file:$line: #include $form: $own/ may not include from $layer/"
-      fi
-    done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-  done <<<"$sources"
-done
+      # The repository's root is on the include path, so <bus/TPI2C.h> reaches a layer as
+      # surely as "bus/TPI2C.h" does; any other <...> is a system or library header.
+      [[ $path == ../* || -d $root/${path%%/*} && $path == */* ]] || continue
+    else
+      continue
+    fi
+    if [[ $path == ../* || $path == */../* ]]; then
+      fail "$file:$line: #include $form: name the folder instead of climbing out of $own/"
+      continue
+    fi
+    [[ $path == */* ]] || continue # a file beside this one
+    layer_of "$path"
+    layer=$found
+    [ "$layer" = "$own" ] && continue
+    if ! contains "$layer" "${allowed[@]}"; then
+      fail "$file:$line: #include $form: $own/ may not include from $layer/"
+    fi
+  done < <(grep -nH '^[[:space:]]*#[[:space:]]*include' -- "${files[@]}" || true)
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "check-layers: $failures include(s) cross the layers" >&2

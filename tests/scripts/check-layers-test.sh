@@ -18,23 +18,34 @@ done
 echo "#include <QWidget>" >"$tree/desktop/WidgetServices.cpp"
 
 problems=0
-# expect PASS|FAIL FILE LINE [NAMED]: puts LINE first in FILE of a copy of the tree and runs the
-# check; a failure must name NAMED (default FILE:1:, the line put in).
+# expect PASS|FAIL FILE LINE [NAMED]: puts LINE first in FILE of the tree, runs the check and
+# puts the tree back as it was; a failure must name NAMED (default FILE:1:, the line put in).
+# The tree is changed in place rather than copied for each case, which made this test slow.
 expect() {
-  local want=$1 file=$2 line=$3 named=${4:-$2:1:} copy out status
-  copy=$(mktemp -d)
-  cp -r "$tree"/. "$copy"
-  mkdir -p "$(dirname "$copy/$file")"
-  { echo "$line"; cat "$copy/$file" 2>/dev/null; } >"$copy/$file.new"
-  mv "$copy/$file.new" "$copy/$file"
-  out=$(PATH=$path "$check" "$copy" 2>&1)
+  local want=$1 file=$2 line=$3 named=${4:-$2:1:} out status existed=no before=""
+  local target="$tree/$file" made_dir=""
+  if [ -e "$target" ]; then
+    existed=yes
+    before=$(<"$target")
+  elif [ ! -d "${target%/*}" ]; then
+    made_dir=${target%/*}
+    mkdir -p "$made_dir"
+  fi
+  { echo "$line"; [ $existed = yes ] && printf '%s\n' "$before"; } >"$target.new"
+  mv "$target.new" "$target"
+  out=$(PATH=$path "$check" "$tree" 2>&1)
   status=$?
-  rm -rf "$copy"
+  if [ $existed = yes ]; then
+    printf '%s\n' "$before" >"$target"
+  else
+    rm -f "$target"
+    [ -n "$made_dir" ] && rmdir "$made_dir"
+  fi
   if [ "$want" = PASS ] && [ $status -ne 0 ]; then
     echo "expected a pass: $file: $line"
     echo "$out" | sed 's/^/    /'
     problems=$((problems + 1))
-  elif [ "$want" = FAIL ] && { [ $status -ne 1 ] || ! grep -qF "$named" <<<"$out"; }; then
+  elif [ "$want" = FAIL ] && { [ $status -ne 1 ] || [[ $out != *"$named"* ]]; }; then
     echo "expected a failure naming $named (exit $status): $line"
     echo "$out" | sed 's/^/    /'
     problems=$((problems + 1))
