@@ -29,7 +29,14 @@ ByteProgressDialog::ByteProgressDialog(QWidget* parent, const QString& verb, std
 }
 
 bool ByteProgressDialog::Step(std::int32_t done) {
-    rate_.Update(done, ticks_.NowMs());
+    const std::uint32_t now = ticks_.NowMs();
+    rate_.Update(done, now);
+    // Laying the label out again and serving the events for every byte cost more than the
+    // bytes themselves on a fast bus; a person reads no more than a few updates a second.
+    // The last byte is always shown, and a Cancel waits at most one interval.
+    if (shownOnce_ && done < total_ && now - shownMs_ < kShowEveryMs) return !dialog_.wasCanceled();
+    shownOnce_ = true;
+    shownMs_ = now;
     dialog_.setLabelText(LabelText());
     dialog_.setValue(done);
     return !dialog_.wasCanceled();

@@ -19,7 +19,11 @@ class ByteProgressDialog {
     ByteProgressDialog(QWidget* parent, const QString& verb, std::int32_t total,
                        platform::TickCounter& ticks);
 
-    /// After each step: `done` bytes are finished. False once the user has cancelled.
+    /// How often a running job shows its progress, in ticks of its clock.
+    static constexpr std::uint32_t kShowEveryMs = 50;
+
+    /// After each step: `done` bytes are finished. False once the user has cancelled. The
+    /// label and the bar follow at most every kShowEveryMs, and at the last byte.
     bool Step(std::int32_t done);
 
     /// "Writing byte 12 of 256", and below it the speed and the time left once known.
@@ -33,6 +37,8 @@ class ByteProgressDialog {
     std::int32_t total_;
     platform::TickCounter& ticks_;
     eeprom::TransferRate rate_;
+    bool shownOnce_ = false;
+    std::uint32_t shownMs_ = 0;
 };
 
 } // namespace kestrin::dump

@@ -590,7 +590,23 @@ INSTANTIATE_TEST_SUITE_P(Runs, FileRunInsideConsoleTransfer,
 namespace kestrin::dump {
 namespace {
 
-TEST_F(DumpWindow, RoundTripOfA32KImageThroughThe24C256) {
+/// The default bench with a 24C256 whose write cycle is over at once: the polling that waits
+/// a write cycle out has its own tests, and here it would only multiply the bus traffic of
+/// 32767 writes by twenty.
+sim::BenchConfig BenchWithQuick24C256() {
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    for (auto& device : config.devices) {
+        if (device.adr == 0xAE) device.writeTimeMs = 0;
+    }
+    return config;
+}
+
+class DumpWindowQuickWrites : public DumpWindow {
+  protected:
+    DumpWindowQuickWrites() : DumpWindow(BenchWithQuick24C256()) {}
+};
+
+TEST_F(DumpWindowQuickWrites, RoundTripOfA32KImageThroughThe24C256) {
     std::vector<std::uint8_t> image(32767);
     std::uint32_t seed = 12345;
     for (auto& b : image) {

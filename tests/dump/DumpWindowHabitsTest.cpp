@@ -196,5 +196,35 @@ TEST(ByteProgress, TheLabelGainsTheSpeedAndTimeLeftOnceTheyAreKnown) {
     EXPECT_GE(progress.Dialog().width(), platform::CaptionRoom(progress.Dialog().windowTitle()));
 }
 
+TEST(ByteProgress, ShowsAtMostEveryFiftyMillisecondsAndAlwaysTheLastByte) {
+    // Started at 0; steps at 10, 40, 60, 70 and 75 ms.
+    testing::ScriptedTicks ticks({0, 10, 40, 60, 70, 75});
+    ByteProgressDialog progress(nullptr, "Reading", 100, ticks);
+    const auto shown = [&] { return progress.Dialog().labelText().toStdString(); };
+    EXPECT_TRUE(progress.Step(1));
+    EXPECT_EQ(shown(), "Reading byte 1 of 100") << "the first step is shown";
+    EXPECT_TRUE(progress.Step(2));
+    EXPECT_EQ(shown(), "Reading byte 1 of 100") << "30 ms later";
+    EXPECT_TRUE(progress.Step(3));
+    EXPECT_EQ(shown(), "Reading byte 3 of 100") << "50 ms later";
+    EXPECT_EQ(progress.Dialog().value(), 3);
+    EXPECT_TRUE(progress.Step(4));
+    EXPECT_EQ(shown(), "Reading byte 3 of 100");
+    EXPECT_EQ(progress.Dialog().value(), 3);
+    // A cancel is seen at the very next step, whether it shows or not.
+    progress.Dialog().cancel();
+    EXPECT_FALSE(progress.Step(99));
+    EXPECT_TRUE(progress.Dialog().wasCanceled());
+}
+
+TEST(ByteProgress, TheLastByteIsShownWhenItComesSoonAfterTheStepBefore) {
+    testing::ScriptedTicks ticks({0, 10, 11});
+    ByteProgressDialog progress(nullptr, "Writing", 2, ticks);
+    EXPECT_TRUE(progress.Step(1));
+    EXPECT_TRUE(progress.Step(2));
+    EXPECT_EQ(progress.Dialog().labelText().toStdString(), "Writing byte 2 of 2");
+    EXPECT_EQ(progress.Dialog().value(), 2);
+}
+
 } // namespace
 } // namespace kestrin::dump
