@@ -1,9 +1,12 @@
 // Test entry point: a Qt application object exists for every test (timers, widgets), on the
 // offscreen platform unless one was chosen. Every test gets a state folder of its own, so the
-// default bench starts erased in each and no test touches the user's real one.
+// default bench starts erased in each and no test touches the user's real one. Temporary
+// files go to a RAM file system where the machine has one.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -30,10 +33,19 @@ class FreshStateFolder final : public ::testing::EmptyTestEventListener {
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
+/// Every settings, image and trace write ends with an fsync, and the window tests make
+/// hundreds of them: on a disk the suite spent more time waiting for it than running. On
+/// /dev/shm the same calls are made and cost nothing. A TMPDIR the caller set stands.
+void PreferRamForTemporaryFiles() {
+    if (!qEnvironmentVariableIsEmpty("TMPDIR")) return;
+    if (::access("/dev/shm", W_OK | X_OK) == 0) qputenv("TMPDIR", "/dev/shm");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferRamForTemporaryFiles();
     ::testing::InitGoogleTest(&argc, argv);
     // Before any test: a bench built outside a test must not reach the real folder either.
     QTemporaryDir outsideTests;
