@@ -21,6 +21,10 @@ namespace kestrin::sim {
 namespace {
 
 void CheckConfig(const BenchConfig& config) {
+    if (config.portAccessNs < 0 || config.portAccessNs > kMaxPortAccessNs) {
+        throw std::invalid_argument("a port access takes 0 to " + std::to_string(kMaxPortAccessNs) +
+                                    " ns, not " + std::to_string(config.portAccessNs));
+    }
     if (config.stuckReadClocks < 0 || config.stuckReadClocks > StuckRead::kMaxClocks) {
         throw std::invalid_argument(
             "a stuck read needs 1 to " + std::to_string(StuckRead::kMaxClocks) +
@@ -106,7 +110,16 @@ void Bench::BuildDevices() {
     }
 }
 
+void Bench::SpendAccessTime() {
+    // A busy wait, as the processor stalls on a real port's I/O cycle: the time passes on the
+    // bench's clock before the access takes effect.
+    const std::int64_t end = clock_->NowNs() + config_.portAccessNs;
+    while (clock_->NowNs() < end) {
+    }
+}
+
 std::uint8_t Bench::Read(std::uint16_t port) {
+    if (config_.portAccessNs > 0) SpendAccessTime();
     const auto offset = static_cast<std::uint16_t>(port - adapterBase_);
     if (offset < 3 && hasAdapter_) {
         if (bus_.NextDeadline() != BusDevice::kNoDeadline) RunDueDeadlines();
@@ -116,6 +129,7 @@ std::uint8_t Bench::Read(std::uint16_t port) {
 }
 
 void Bench::Write(std::uint16_t port, std::uint8_t value) {
+    if (config_.portAccessNs > 0) SpendAccessTime();
     const auto offset = static_cast<std::uint16_t>(port - adapterBase_);
     if (offset >= 3 || !hasAdapter_) {
         WriteElsewhere(port, value);
@@ -204,6 +218,8 @@ std::string Bench::Contents() const {
     if (bus_.SdaLowFault()) text += ", SDA held low";
     if (bus_.SclLowFault()) text += ", SCL held low";
     if (stuckRead_ && stuckRead_->HoldingSda()) text += ", " + stuckRead_->Describe();
+    if (config_.portAccessNs > 0)
+        text += ", " + std::to_string(config_.portAccessNs) + " ns a port access";
     return text;
 }
 

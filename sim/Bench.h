@@ -43,7 +43,10 @@ class VcdTrace;
 /// dirty image back atomically as a whole chip's bytes.
 ///
 /// Cost: a register access allocates nothing; the clock is read and the devices are stepped
-/// only when a write moves a line (or while a stretch waits for its end).
+/// only when a write moves a line (or while a stretch waits for its end). With PortAccessNs
+/// each access also waits that long on the bench clock, as a real port's I/O cycle does, so
+/// the clock must move by itself (the steady clock, or a test clock that steps at each read;
+/// one that stands still until told would never let the access end).
 class Bench final : public platform::PortIo {
   public:
     /// Throws std::invalid_argument for a device or port the config gets wrong, and
@@ -141,6 +144,7 @@ class Bench final : public platform::PortIo {
     void ApplyOutputs();
     void RefreshInputs();
     void RunDueDeadlines();
+    void SpendAccessTime();
     std::uint8_t ReadElsewhere(std::uint16_t port);
     void WriteElsewhere(std::uint16_t port, std::uint8_t value);
 

@@ -50,12 +50,18 @@ struct BenchConfig {
     /// A device stuck in a read that holds SDA low until it has seen this many more SCL
     /// clocks (1 to 9); 0 for none.
     std::int32_t stuckReadClocks = 0;
+    /// How long each register access of the bench's port takes, in ns (about 1000 on an ISA or
+    /// LPC port), so that a run on the bench costs what it would on hardware; 0: no time.
+    std::int32_t portAccessNs = 0;
     std::vector<DeviceConfig> devices;
 };
 
 /// LPT1 at 0x378, Philips Standard wiring, a 24C02 at A0, a 24C256 at AE, a PCF8574 at 40 and
 /// an LM75 at 90, EEPROMs erased and kept nowhere.
 BenchConfig DefaultBenchConfig();
+
+/// The longest port access a bench may take: 100 µs, far slower than any real port.
+inline constexpr std::int32_t kMaxPortAccessNs = 100000;
 
 /// Limits of the device settings.
 inline constexpr std::int32_t kMaxWriteTimeMs = 1000;

@@ -144,6 +144,10 @@ void Reader::ReadBench(const Section& s, BenchConfig& config) {
                                    ", or a [Wiring] section for any other map");
             }
         }
+        if (SameName(e.Key(), "PortAccessNs")) {
+            known = true;
+            config.portAccessNs = e.Decimal(0, kMaxPortAccessNs);
+        }
         if (!known) Fail(e.Line(), "unknown key '" + e.Key() + "' in [" + s.name + "]");
     }
     for (std::size_t n = 0; n < 4; ++n) {

@@ -53,6 +53,7 @@ TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
     EXPECT_FALSE(config.sdaLowFault);
     EXPECT_FALSE(config.sclLowFault);
     EXPECT_EQ(config.stuckReadClocks, 0);
+    EXPECT_EQ(config.portAccessNs, 0);
     ASSERT_EQ(config.devices.size(), 5u);
     EXPECT_EQ(config.devices[0].type, "24C02");
     EXPECT_EQ(config.devices[0].image, example.parent_path() / "bench-a0.bin");
@@ -65,6 +66,7 @@ TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
 
 TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     const BenchConfig config = ParseBenchText("[bench]\nlpt2=278\nLPT3=3BC\nwiring=mir-tronic\n"
+                                              "portaccessns=$3E8\n"
                                               "[FAULTS]\nSclLow=1\nstuckread=$9\n"
                                               "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\nwp=1\n"
                                               "[Device1]\nType=pcf8574\nAdr=4e\nPins=0f\n"
@@ -74,6 +76,7 @@ TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0, 0x278, 0x3BC, 0}));
     EXPECT_EQ(config.wiring, platform::kMirTronicMap);
     EXPECT_EQ(config.wiringName, "Mir-Tronic");
+    EXPECT_EQ(config.portAccessNs, 1000);
     EXPECT_TRUE(config.sclLowFault);
     EXPECT_EQ(config.stuckReadClocks, 9);
     ASSERT_EQ(config.devices.size(), 4u);
@@ -192,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PortTooLarge", "[Bench]\nLPT1=10000\n", 2, "up to FFFF"},
         ErrorCase{"PortsOverlap", "[Bench]\nLPT1=378\nLPT2=37A\n", 3,
                   "overlaps the registers of LPT1"},
+        ErrorCase{"PortAccessTooLong", "[Bench]\nPortAccessNs=100001\n", 2,
+                  "PortAccessNs=100001: outside 0 to 100000"},
+        ErrorCase{"PortAccessNegative", "[Bench]\nLPT1=378\nPortAccessNs=-1\n", 3,
+                  "outside 0 to 100000"},
+        ErrorCase{"PortAccessWithAUnit", "[Bench]\nPortAccessNs=1us\n", 2,
+                  "'1us' is not a valid integer value"},
         ErrorCase{"UnknownWiring", "[Bench]\nWiring=Velleman\n", 2,
                   "Philips Standard or Mir-Tronic"},
         ErrorCase{"WiringTwice", "[Bench]\nWiring=Mir-Tronic\n[Wiring]\n", 3,

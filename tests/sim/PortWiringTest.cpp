@@ -272,5 +272,58 @@ TEST(SimWiredAnd, AFaultFromTheConfigHoldsFromTheStart) {
     EXPECT_TRUE(bench.Scl());
 }
 
+/// Moves on by 10 ns at every reading, as a real clock would while it is read in a loop.
+class TenNsSteps final : public BenchClock {
+  public:
+    std::int64_t NowNs() override { return now += 10; }
+    std::int64_t now = 0;
+};
+
+TEST(SimPortAccessTime, EachAccessTakesItsTimeOnTheBenchClockBeforeItActs) {
+    TenNsSteps clock;
+    BenchConfig config = EmptyBench();
+    config.portAccessNs = 1000;
+    Bench bench(config, &clock);
+    EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, no devices, "
+                                "1000 ns a port access");
+    // The wait reads the clock for its start, then until 1000 ns later: 1010 ns in all.
+    std::int64_t before = clock.now;
+    EXPECT_EQ(bench.Read(kStatus), 0xFF);
+    EXPECT_EQ(clock.now - before, 1010);
+    // A write that moves no line takes the access alone.
+    before = clock.now;
+    bench.Write(kData, 0x55);
+    EXPECT_EQ(clock.now - before, 1010);
+    // One that moves SCL is stamped once the access time has passed.
+    before = clock.now;
+    const auto changes = bench.LineChangeCount();
+    bench.Write(kControl, 0x00);
+    EXPECT_FALSE(bench.Scl());
+    EXPECT_EQ(bench.LineChangeCount(), changes + 1);
+    EXPECT_EQ(clock.now - before, 1020);
+    // Addresses outside the listed ports cost the same, as an I/O cycle does.
+    before = clock.now;
+    EXPECT_EQ(bench.Read(0x0080), 0xFF);
+    EXPECT_EQ(clock.now - before, 1010);
+}
+
+TEST(SimPortAccessTime, WithoutItAnAccessReadsNoClock) {
+    TenNsSteps clock;
+    Bench bench(EmptyBench(), &clock);
+    const std::int64_t before = clock.now;
+    bench.Read(kStatus);
+    bench.Write(kData, 0x55);
+    EXPECT_EQ(clock.now, before);
+    EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, no devices");
+}
+
+TEST(SimPortAccessTime, ABenchOutsideTheLimitsIsRefused) {
+    for (const std::int32_t ns : {-1, kMaxPortAccessNs + 1}) {
+        BenchConfig config = EmptyBench();
+        config.portAccessNs = ns;
+        EXPECT_THROW(Bench{config}, std::invalid_argument) << ns;
+    }
+}
+
 } // namespace
 } // namespace kestrin::sim
