@@ -25,6 +25,8 @@ std::string OutcomeCaption(eeprom::JobOutcome outcome) {
     case eeprom::JobOutcome::NoAnswer:
     case eeprom::JobOutcome::BusFault:
     case eeprom::JobOutcome::WriteTimeout:
+    case eeprom::JobOutcome::DataRefused:
+    case eeprom::JobOutcome::ClockHeld:
         break;
     }
     return kJobFailedCaption;

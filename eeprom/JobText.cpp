@@ -34,6 +34,10 @@ std::string DescribeJob(const chips::ChipInfo& chip, const JobReport& report,
     case JobOutcome::WriteTimeout:
         return "the chip at " + device + " did not finish writing " + at + " within " +
                std::to_string(kWriteCycleTimeoutMs) + " ms: " + HowFar(report, verb);
+    case JobOutcome::DataRefused:
+        return device + " did not acknowledge byte " + at + ": " + HowFar(report, verb);
+    case JobOutcome::ClockHeld:
+        return "SCL held low past the stretch limit at " + at + ": " + HowFar(report, verb);
     }
     return {};
 }

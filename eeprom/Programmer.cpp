@@ -3,6 +3,7 @@
 #include "bus/MessageTransfer.h"
 #include "eeprom/TransferPlan.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +30,8 @@ bool Programmer::ReadPiece(std::uint32_t adr, std::span<std::uint8_t> out) {
     return i2c_.ReadBytes16(at.deviceAdr, at.wordAdr, count, out);
 }
 
-bool Programmer::WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data) {
+bool Programmer::WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data,
+                            JobReport& report) {
     const chips::ChipLocation at = chips::Locate(chip_, deviceAdr_, adr);
     // One message: the word address, high byte first, then the page's bytes.
     bus::I2cMessage message{
@@ -39,10 +41,32 @@ bool Programmer::WritePiece(std::uint32_t adr, std::span<const std::uint8_t> dat
     message.data.push_back(static_cast<std::uint8_t>(at.wordAdr & 0xFF));
     message.data.insert(message.data.end(), data.begin(), data.end());
     const bus::TransferResult result = bus::TransferMessages(i2c_, std::span(&message, 1));
-    // As the block write it replaces, only the address's acknowledge counts here so far.
-    return result.outcome == bus::TransferOutcome::Done ||
-           result.outcome == bus::TransferOutcome::DataNotAcknowledged ||
-           (result.outcome == bus::TransferOutcome::ClockHeld && !result.atAddress);
+    switch (result.outcome) {
+    case bus::TransferOutcome::Done:
+        return true;
+    case bus::TransferOutcome::BusCheckFailed:
+    case bus::TransferOutcome::AddressNotAcknowledged:
+        Failed(report, adr);
+        return false;
+    case bus::TransferOutcome::DataNotAcknowledged:
+    case bus::TransferOutcome::ClockHeld:
+        break;
+    }
+    // The transfer ended at message byte `result.byte` (the word address comes first): the
+    // data bytes before it were taken, and the stop started their write cycle. A held clock
+    // in the address byte took nothing.
+    const std::size_t wordBytes = chip_.wordAddressBytes;
+    const std::size_t taken =
+        result.atAddress || result.byte < wordBytes ? 0 : result.byte - wordBytes;
+    const auto stoppedAt = static_cast<std::uint32_t>(adr + std::min(taken, data.size()));
+    report.done += static_cast<std::uint32_t>(std::min(taken, data.size()));
+    report.deviceAdr = at.deviceAdr;
+    report.stoppedAt = stoppedAt;
+    report.outcome = result.outcome == bus::TransferOutcome::ClockHeld ? JobOutcome::ClockHeld
+                                                                       : JobOutcome::DataRefused;
+    // Let the chip finish storing what it took, so that the next job finds it answering.
+    if (taken > 0) PollAcknowledge(i2c_, ticks_, at.deviceAdr);
+    return false;
 }
 
 void Programmer::Failed(JobReport& report, std::uint32_t adr) {
@@ -102,10 +126,7 @@ JobReport Programmer::Write(const ChipRange& range, const ProgressFn& progress) 
                 ++end;
             const std::uint32_t adr = range.start + i;
             const auto data = std::span<const std::uint8_t>(range.bytes).subspan(i, end - i);
-            if (!WritePiece(adr, data)) {
-                Failed(report, adr);
-                return report;
-            }
+            if (!WritePiece(adr, data, report)) return report;
             if (!PollAcknowledge(i2c_, ticks_, chips::Locate(chip_, deviceAdr_, adr).deviceAdr)) {
                 report.outcome = JobOutcome::WriteTimeout;
                 Failed(report, adr);

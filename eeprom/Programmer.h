@@ -23,6 +23,8 @@ enum class JobOutcome {
     NoAnswer,     ///< the device address was not acknowledged
     BusFault,     ///< the bus check found a line held low (or there is no port)
     WriteTimeout, ///< the chip did not answer again within kWriteCycleTimeoutMs after a write
+    DataRefused,  ///< the chip did not acknowledge the byte at `stoppedAt` of a write
+    ClockHeld,    ///< SCL was held low past the driver's stretch limit: the transfer was cut
 };
 
 struct Difference {
@@ -79,7 +81,9 @@ class Programmer {
   private:
     void CheckRange(std::uint32_t start, std::uint32_t length) const;
     bool ReadPiece(std::uint32_t adr, std::span<std::uint8_t> out);
-    bool WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data);
+    /// One write of `data` from `adr`, inside one page. On a refused byte or a held clock it
+    /// fills in the report (the bytes the chip took before count as done) and returns false.
+    bool WritePiece(std::uint32_t adr, std::span<const std::uint8_t> data, JobReport& report);
     /// Fills in why a transfer failed: a bus that is not idle, or a device that did not answer.
     void Failed(JobReport& report, std::uint32_t adr);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ struct DeviceConfig {
     std::int32_t writeTimeMs = 5;
     /// EEPROMs: the WP pin held high; the chip acknowledges writes but stores nothing.
     bool writeProtected = false;
+    /// EEPROMs: the first chip address whose data bytes the chip refuses (not acknowledged,
+    /// not stored), as a protected area does; none: every byte is taken.
+    std::optional<std::uint32_t> nakFrom;
     /// PCF8574: the levels the outside world drives on the pins (1 = released).
     std::uint8_t pins = 0xFF;
     /// LM75: the temperature in 0.5 degC steps (50 = 25.0 degC).

@@ -45,11 +45,24 @@ void ReadImage(const BenchValue& v, DeviceConfig& device) {
     }
 }
 
+/// The first chip address of a protected area, hex; the chip refuses data bytes from there on.
+void ReadNakFrom(const BenchValue& v, DeviceConfig& device) {
+    const EepromModel* model = FindEepromModel(device.type);
+    const std::uint32_t first = v.Hex(0xFFFFFFFF);
+    if (first >= model->size) {
+        v.Fail("NakFrom=" + platform::IntToHex(first, 4) + " is past the end of a " +
+               std::string(model->name) + " (" + std::to_string(model->size) + " bytes, 0000 to " +
+               platform::IntToHex(model->size - 1, 4) + ")");
+    }
+    device.nakFrom = first;
+}
+
 constexpr std::array kEepromKeys{
     DeviceKey{"Image", ReadImage},
     DeviceKey{"WriteTime", [](const BenchValue& v,
                               DeviceConfig& d) { d.writeTimeMs = v.Decimal(0, kMaxWriteTimeMs); }},
     DeviceKey{"WP", [](const BenchValue& v, DeviceConfig& d) { d.writeProtected = v.Switch(); }},
+    DeviceKey{"NakFrom", ReadNakFrom},
 };
 
 std::string CheckEeprom(const DeviceConfig& device) {
@@ -72,6 +85,7 @@ std::unique_ptr<BusDevice> BuildEeprom(const DeviceConfig& device) {
     auto eeprom =
         std::make_unique<Eeprom>(*model, device.adr, std::int64_t{device.writeTimeMs} * kNsPerMs);
     eeprom->SetWriteProtected(device.writeProtected);
+    eeprom->SetNakFrom(device.nakFrom);
     if (!device.image.empty()) eeprom->Load(ReadEepromImage(device.image, model->size));
     return eeprom;
 }

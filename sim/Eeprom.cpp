@@ -18,8 +18,10 @@ void Eeprom::Load(std::span<const std::uint8_t> image) {
 }
 
 std::string Eeprom::Describe() const {
-    return std::string(model_.name) + " at " + platform::IntToHex(adr_, 2) +
-           (writeProtected_ ? " (WP)" : "");
+    std::string text = std::string(model_.name) + " at " + platform::IntToHex(adr_, 2);
+    if (writeProtected_) text += " (WP)";
+    if (nakFrom_) text += " (refuses data from " + platform::IntToHex(*nakFrom_, 4) + ")";
+    return text;
 }
 
 bool Eeprom::Occupies(std::uint8_t adr) const {
@@ -68,6 +70,12 @@ bool Eeprom::OnWrite(std::uint8_t value, std::int64_t) {
         return true;
     }
     const std::uint32_t pageMask = model_.pageSize - 1u;
+    if (nakFrom_ && counter_ >= *nakFrom_) {
+        // A protected byte: refused and dropped. The counter moves on as for any byte, so a
+        // master that writes on past the refusal meets the next address.
+        counter_ = (counter_ & ~pageMask) | ((counter_ + 1) & pageMask);
+        return false;
+    }
     if (!pagePending_) {
         pageStart_ = counter_ & ~pageMask;
         std::copy_n(memory_.begin() + pageStart_, model_.pageSize, page_.begin());

@@ -5,6 +5,7 @@
 #include "sim/I2cSlave.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,10 @@ class Eeprom final : public I2cSlave {
     /// no write cycle, as most 24Cxx parts do.
     void SetWriteProtected(bool on) { writeProtected_ = on; }
     bool WriteProtected() const { return writeProtected_; }
+    /// A protected area from chip address `first` to the end: data bytes for it are not
+    /// acknowledged and not stored (the bytes before them in the same write still are).
+    void SetNakFrom(std::optional<std::uint32_t> first) { nakFrom_ = first; }
+    std::optional<std::uint32_t> NakFrom() const { return nakFrom_; }
     /// True once a write cycle changed the memory since the last Load() or MarkClean().
     bool Dirty() const { return dirty_; }
     void MarkClean() { dirty_ = false; }
@@ -66,6 +71,7 @@ class Eeprom final : public I2cSlave {
     bool pagePending_ = false;
     bool dirty_ = false;
     bool writeProtected_ = false;
+    std::optional<std::uint32_t> nakFrom_;
     std::int64_t busyUntilNs_ = 0;
 };
 

@@ -24,11 +24,13 @@ class ChipCommands : public ::testing::Test {
   protected:
     ChipCommands() {
         bench = Path("bench.ini");
-        // A 24C02 at A0, a 24C256 at A8, and a write-protected 24C02 at A4; nothing at A6.
+        // A 24C02 at A0, a 24C256 at A8, a write-protected 24C02 at A4, and a 24C02 at AC whose
+        // upper half refuses data; nothing at A6.
         std::ofstream(bench) << "[Bench]\nLPT1=378\n"
                              << "[Device0]\nType=24C02\nAdr=A0\nImage=a0.bin\n"
                              << "[Device1]\nType=24C256\nAdr=A8\nImage=a8.bin\n"
-                             << "[Device2]\nType=24C02\nAdr=A4\nImage=a4.bin\nWP=1\n";
+                             << "[Device2]\nType=24C02\nAdr=A4\nImage=a4.bin\nWP=1\n"
+                             << "[Device3]\nType=24C02\nAdr=AC\nImage=ac.bin\nNakFrom=80\n";
     }
     std::string Path(const std::string& name) {
         return dir.filePath(QString::fromStdString(name)).toStdString();
@@ -107,6 +109,22 @@ TEST_F(ChipCommands, AWriteProtectedChipFailsItsVerify) {
     const auto r = Cli({"write", "--chip", "24C02", "--adr", "A4", Write("in.bin", Pattern(20))});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(Said(r).substr(0, 50), "20 bytes written, verify: 20 of 20 bytes differ: 0");
+}
+
+// A refused byte is not written, with or without the verify: the job stops there, says which
+// device refused which byte and how much went in before it, and exits with 1.
+TEST_F(ChipCommands, AByteTheChipRefusesEndsTheWrite) {
+    const std::string image = Write("in.bin", Pattern(256));
+    for (const char* verify : {"--no-verify", "--cut"}) {
+        const auto r = Cli({"write", "--chip", "24C02", "--adr", "AC", verify, image});
+        EXPECT_EQ(r.code, 1) << verify;
+        EXPECT_EQ(Said(r), "Error: AC did not acknowledge byte 0080: 128 of 256 bytes written\n")
+            << verify;
+    }
+    EXPECT_EQ(Slurp(Path("ac.bin")), Pattern(128) + std::string(128, '\xFF'));
+    const auto erase = Cli({"erase", "--chip", "24C02", "--adr", "AC", "--start", "0x7E"});
+    EXPECT_EQ(erase.code, 1);
+    EXPECT_EQ(Said(erase), "Error: AC did not acknowledge byte 0080: 2 of 130 bytes written\n");
 }
 
 TEST_F(ChipCommands, ADeviceThatDoesNotAnswerIsAnErrorAndLeavesNoFile) {

@@ -3,6 +3,7 @@
 #include "dump/TDumpForm.h"
 
 #include "dump/DumpTexts.h"
+#include "dump/JobCaption.h"
 #include "support/EepromBench.h"
 #include "support/FakeMessageService.h"
 
@@ -114,6 +115,25 @@ TEST_F(DumpChip, AChipThatDoesNotAnswerIsNamedAndNoFileIsSaved) {
     Answer("two.bin", "\x01\x02");
     form->Load1Click();
     EXPECT_EQ(LastMessage(), "no answer from A4 at 0000: 0 of 2 bytes written");
+}
+
+// With a chip, Load goes through the programmer: a byte the chip refuses ends the job and is
+// reported. The window's own byte writes (an edit in the grid) keep ignoring data acknowledges.
+TEST_F(DumpChip, ALoadThatTheChipRefusesSaysWhereAndHowMuchWentIn) {
+    rig.Eeprom(0xA0).SetNakFrom(0x10);
+    Choose("24C02");
+    Answer("two-pages.bin", std::string(32, 'k'));
+    form->Load1Click();
+    EXPECT_EQ(LastMessage(), "A0 did not acknowledge byte 0010: 16 of 32 bytes written");
+    EXPECT_EQ(messages.messages.back().caption, kJobFailedCaption);
+    EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0x0F], 'k');
+    EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0x10], 0xFF);
+
+    const std::size_t shown = messages.messages.size();
+    form->ReadBtnClick();
+    form->HexGrid1SetHexValue(form->HexGrid1, 0x20, 0x55);
+    EXPECT_EQ(messages.messages.size(), shown);
+    EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0x20], 0xFF);
 }
 
 TEST_F(DumpChip, ARawImageLargerThanTheChipIsRefusedWithBothSizes) {

@@ -2,6 +2,7 @@
 // catches what the chip did not keep, and every failure says how far the job got.
 #include "eeprom/Programmer.h"
 #include "eeprom/JobText.h"
+#include "platform/Conversion.h"
 
 #include "support/EepromBench.h"
 
@@ -194,6 +195,90 @@ INSTANTIATE_TEST_SUITE_P(
                     "the chip at A0 did not finish writing 0020 within 500 ms: 0 of 16 bytes "
                     "written",
                     "no answer from A0 at 0020: 0 of 224 bytes read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    const char* chip;
+    std::uint32_t nakFrom;
+    std::uint32_t start;
+    std::uint32_t length;
+    const char* text;
+    const char* refusedWrite; ///< the write that meets the refusal, up to its word address
+    std::uint32_t writes;     ///< page writes sent, the refused one included
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.chip << " refusing from " << c.nakFrom;
+}
+
+/// The transfers on the wire that are not bus checks or acknowledge polls.
+std::vector<std::string> Writes(const std::string& wire) {
+    std::vector<std::string> writes;
+    std::size_t at = 0;
+    while (at < wire.size()) {
+        std::size_t end = wire.find(" P", at);
+        if (end == std::string::npos) break;
+        const std::string transfer = wire.substr(at, end + 2 - at);
+        at = end + 3;
+        if (transfer == "S P" || transfer.size() <= 7) continue; // "S A0+ P", "S A0- P"
+        writes.push_back(transfer);
+    }
+    return writes;
+}
+
+class RefusedOnBench : public ::testing::TestWithParam<RefusalCase> {};
+
+// A chip that does not acknowledge a data byte has not taken it: the page write ends there
+// with a stop, the job ends with the device and the byte, and counts only what went before.
+TEST_P(RefusedOnBench, EndsTheJobAtTheRefusedByte) {
+    const RefusalCase& c = GetParam();
+    sim::BenchConfig config = BenchWith(c.chip, 0xA0);
+    config.devices[0].nakFrom = c.nakFrom;
+    EepromBench rig(std::move(config));
+    const chips::ChipInfo& chip = *chips::FindChip(c.chip);
+    Programmer programmer(*rig.driver, rig.pollTicks, chip, 0xA0);
+    const auto data = Data(c.length, 7);
+    rig.Wire();
+
+    const JobReport write = programmer.Write(ChipRange::Whole(c.start, data));
+    EXPECT_EQ(write.outcome, JobOutcome::DataRefused);
+    EXPECT_EQ(DescribeJob(chip, write, "written"), c.text);
+    EXPECT_EQ(write.done, c.nakFrom - c.start);
+
+    const std::vector<std::string> writes = Writes(rig.Wire());
+    ASSERT_EQ(writes.size(), c.writes) << ::testing::PrintToString(writes);
+    // The last write sends the page's bytes up to the refused one, and not one more.
+    std::string wanted = c.refusedWrite;
+    const std::uint32_t pageStart = c.nakFrom & ~(chip.pageSize - 1u);
+    for (std::uint32_t a = std::max(c.start, pageStart); a <= c.nakFrom; ++a) {
+        wanted += " " + platform::UpperHex(data[a - c.start], 2) + (a < c.nakFrom ? "+" : "-");
+    }
+    EXPECT_EQ(writes.back(), wanted + " P");
+
+    const auto memory = rig.Eeprom(0xA0).Memory();
+    for (std::uint32_t a = 0; a < chip.size; ++a) {
+        const bool taken = a >= c.start && a < c.nakFrom;
+        ASSERT_EQ(memory[a], taken ? data[a - c.start] : 0xFF) << "address " << std::hex << a;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedOnBench,
+    ::testing::Values(
+        // At a page's first byte: the pages before it are whole.
+        RefusalCase{"AtAPageStart", "24C02", 0x80, 0x70, 0x20,
+                    "A0 did not acknowledge byte 0080: 16 of 32 bytes written", "S A0+ 80+", 3},
+        // Inside a page: the page's bytes before the refusal are taken, the rest not sent.
+        RefusalCase{"InsideAPage", "24C02", 0x83, 0x80, 8,
+                    "A0 did not acknowledge byte 0083: 3 of 8 bytes written", "S A0+ 80+", 1},
+        // In the second block of a 24C16 the device address is that block's.
+        RefusalCase{"InASecondBlock", "24C16", 0x180, 0x170, 0x20,
+                    "A2 did not acknowledge byte 0180: 16 of 32 bytes written", "S A2+ 80+", 2},
+        // Two address bytes, and a page of 64.
+        RefusalCase{"SixteenBitAddress", "24C256", 0x1050, 0x1000, 0x80,
+                    "A0 did not acknowledge byte 1050: 80 of 128 bytes written", "S A0+ 10+ 40+",
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailsOnBench, ADeviceThatStopsAnsweringMidwayKeepsWhatWasWritten) {

@@ -65,14 +65,15 @@ TEST_F(SimBenchFile, TheShippedExampleUsesEverySectionAndBuildsItsBench) {
 }
 
 TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
-    const BenchConfig config = ParseBenchText("[bench]\nlpt2=278\nLPT3=3BC\nwiring=mir-tronic\n"
-                                              "portaccessns=$3E8\n"
-                                              "[FAULTS]\nSclLow=1\nstuckread=$9\n"
-                                              "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\nwp=1\n"
-                                              "[Device1]\nType=pcf8574\nAdr=4e\nPins=0f\n"
-                                              "[Device2]\nType=LM75\nAdr=9E\nTemp=-10.5\n"
-                                              "[Device3]\nType=Stretch\nAdr=FE\nHoldUs=0x10\n",
-                                              Dir() / "b.ini");
+    const BenchConfig config =
+        ParseBenchText("[bench]\nlpt2=278\nLPT3=3BC\nwiring=mir-tronic\n"
+                       "portaccessns=$3E8\n"
+                       "[FAULTS]\nSclLow=1\nstuckread=$9\n"
+                       "[device0]\ntype=24c16\nadr=a0\nwritetime=$A\nwp=1\nnakfrom=7f0\n"
+                       "[Device1]\nType=pcf8574\nAdr=4e\nPins=0f\n"
+                       "[Device2]\nType=LM75\nAdr=9E\nTemp=-10.5\n"
+                       "[Device3]\nType=Stretch\nAdr=FE\nHoldUs=0x10\n",
+                       Dir() / "b.ini");
     EXPECT_EQ(config.lptBase, (std::array<std::uint16_t, 4>{0, 0x278, 0x3BC, 0}));
     EXPECT_EQ(config.wiring, platform::kMirTronicMap);
     EXPECT_EQ(config.wiringName, "Mir-Tronic");
@@ -83,6 +84,8 @@ TEST_F(SimBenchFile, ValuesFollowTheSettingsConventionsAndNamesIgnoreCase) {
     EXPECT_EQ(config.devices[0].type, "24C16");
     EXPECT_EQ(config.devices[0].writeTimeMs, 10);
     EXPECT_TRUE(config.devices[0].writeProtected);
+    EXPECT_EQ(config.devices[0].nakFrom, 0x7F0u);
+    EXPECT_EQ(config.devices[1].nakFrom, std::nullopt);
     EXPECT_EQ(config.devices[1].pins, 0x0F);
     EXPECT_EQ(config.devices[2].tempHalfDegrees, -21);
     EXPECT_EQ(config.devices[3].type, "STRETCH");
@@ -247,6 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "give 0 (off) or 1 (on)"},
         ErrorCase{"WriteProtectOnlyForEeproms", "[Device0]\nType=LM75\nAdr=90\nWP=1\n", 4,
                   "key 'WP' is for EEPROMs, not for a LM75"},
+        ErrorCase{"NakFromPastTheChip", "[Device0]\nType=24C02\nAdr=A0\nNakFrom=100\n", 4,
+                  "NakFrom=0100 is past the end of a 24C02 (256 bytes, 0000 to 00FF)"},
+        ErrorCase{"NakFromNotHex", "[Device0]\nType=24C02\nAdr=A0\nNakFrom=0x80\n", 4,
+                  "not a hex number"},
+        ErrorCase{"NakFromOnlyForEeproms", "[Device0]\nType=LM75\nAdr=90\nNakFrom=0\n", 4,
+                  "key 'NakFrom' is for EEPROMs, not for a LM75"},
         ErrorCase{"TempNotANumber", "[Device0]\nType=LM75\nAdr=90\nTemp=warm\n", 4,
                   "not a temperature"},
         ErrorCase{"TempTooHot", "[Device0]\nType=LM75\nAdr=90\nTemp=130\n", 4, "-55 to 125"},

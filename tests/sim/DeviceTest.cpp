@@ -256,6 +256,28 @@ TEST_F(SimBus, AWriteProtectedEepromAcknowledgesButStoresNothing) {
     EXPECT_EQ(bench->EepromAt(0xA0)->Describe(), "24C02 at A0 (WP)");
 }
 
+TEST_F(SimBus, AProtectedAreaRefusesItsDataBytesAndStoresNoneOfThem) {
+    DeviceConfig device = Chip("24C02", 0xA0, 0);
+    device.nakFrom = 0x12;
+    Build({device});
+    Eeprom& chip = *bench->EepromAt(0xA0);
+    // The word address and the bytes for 10 and 11 are taken; those for 12 and 13 are not.
+    EXPECT_FALSE(master->Write(0xA0, {0x10, 0x01, 0x02, 0x03, 0x04}));
+    EXPECT_EQ(Wire(), "S A0+ 10+ 01+ 02+ 03- 04- P");
+    EXPECT_EQ(chip.Memory()[0x10], 0x01);
+    EXPECT_EQ(chip.Memory()[0x11], 0x02);
+    EXPECT_EQ(chip.Memory()[0x12], 0xFF);
+    EXPECT_EQ(chip.Memory()[0x13], 0xFF);
+    // Wholly inside the area: nothing stored, and no write cycle keeps the chip busy.
+    EXPECT_FALSE(master->Write(0xA0, {0xF0, 0x55}));
+    EXPECT_EQ(chip.Memory()[0xF0], 0xFF);
+    EXPECT_TRUE(master->Probe(0xA0));
+    // Reads are not protected.
+    chip.MutableMemory()[0x20] = 0x42;
+    EXPECT_EQ(master->ReadAt(0xA0, {0x20}, 1), (Bytes{0x42}));
+    EXPECT_EQ(chip.Describe(), "24C02 at A0 (refuses data from 0012)");
+}
+
 TEST_F(SimBus, Pcf8574ReadsLatchAndPinsAndWritesTheLatch) {
     DeviceConfig expander = MakeDevice(kPcf8574Type, 0x4E);
     expander.pins = 0xF5;
