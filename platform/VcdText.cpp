@@ -7,14 +7,14 @@ void VcdText::Header(std::string_view comment, bool sda, bool scl, bool chargePu
     text_ += comment;
     text_ += " $end\n"
              "$timescale 1 ns $end\n"
-             "$var wire 1 ! sda $end\n"
              "$var wire 1 \" scl $end\n"
+             "$var wire 1 ! sda $end\n"
              "$var wire 1 # cp $end\n"
              "$enddefinitions $end\n"
              "#0\n";
     lastNs_ = 0;
-    Value(sda, kSdaId);
     Value(scl, kSclId);
+    Value(sda, kSdaId);
     Value(chargePump, kChargePumpId);
 }
 

@@ -7,10 +7,11 @@
 
 namespace kestrin::platform {
 
-/// The one form of every trace Kestrin writes: `$timescale 1 ns $end`, three 1-bit wires sda
-/// ('!'), scl ('"') and cp ('#') outside any scope, every value at #0, then each change at its
+/// The one form of every trace Kestrin writes: `$timescale 1 ns $end`, three 1-bit wires scl
+/// ('"'), sda ('!') and cp ('#') outside any scope, every value at #0, then each change at its
 /// time in ns since #0, and one last timestamp after the final change. Waveform viewers and
-/// sigrok's I2C decoder read it.
+/// sigrok's I2C decoder read it; scl comes first because that decoder takes the channels in
+/// the file's order, SCL then SDA, when none are named.
 class VcdText {
   public:
     static constexpr char kSdaId = '!';

@@ -8,7 +8,7 @@ build=${KESTRIN_BUILD_DIR:-$root/build}
 # The last line is for the checks of .ci/run: formatting, the desktop entry, the man pages and
 # the .deb's dependency list.
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev libieee1284-3-dev srecord xvfb xauth
+          libcli11-dev libieee1284-3-dev srecord sigrok-cli xvfb xauth
           clang-format desktop-file-utils groff-base dpkg-dev)
 "$root/scripts/install-packages.sh" "${packages[@]}"
 

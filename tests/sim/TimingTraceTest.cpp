@@ -156,8 +156,8 @@ class SimTrace : public ::testing::Test {
 constexpr const char* kHeader =
     "$comment Kestrin simulated bench: SDA and SCL bus levels, charge-pump bit $end\n"
     "$timescale 1 ns $end\n"
-    "$var wire 1 ! sda $end\n"
     "$var wire 1 \" scl $end\n"
+    "$var wire 1 ! sda $end\n"
     "$var wire 1 # cp $end\n"
     "$enddefinitions $end\n";
 
@@ -175,7 +175,7 @@ TEST_F(SimTrace, StartAndStopWithValuesAtZeroAndALastTimestamp) {
     master.SetScl(true);
     clock.Advance(1200);
     bench.StopTrace();
-    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1!\n1\"\n0#\n"
+    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1\"\n1!\n0#\n"
                                              "#500\n0!\n"
                                              "#4500\n0\"\n1!\n"
                                              "#4800\n1\"\n"
@@ -194,7 +194,7 @@ TEST_F(SimTrace, BusLevelsAfterTheAdapterAndTheChargePumpBit) {
     bench.Write(0x378, static_cast<std::uint8_t>(bench.Read(0x378) & ~0x80)); // SCL low
     bench.SetSdaLowFault(false);
     bench.StopTrace(); // no time after the last change: one nanosecond later
-    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n0!\n1\"\n0#\n"
+    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1\"\n0!\n0#\n"
                                              "#10\n1#\n"
                                              "#20\n0\"\n1!\n"
                                              "#21\n");
@@ -213,7 +213,7 @@ TEST_F(SimTrace, ATraceFromTheFirstEdgeLeavesOutTheTimeBeforeIt) {
     clock.Advance(300);
     bench.StopTrace();
     // #0 lies the lead before the first edge; the pump's earlier move is its level there.
-    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1!\n1\"\n1#\n"
+    EXPECT_EQ(Read(), std::string(kHeader) + "#0\n1\"\n1!\n1#\n"
                                              "#10000\n0\"\n"
                                              "#10300\n");
 }

@@ -139,7 +139,9 @@ TEST_F(WireWindowTest, SaveTraceWritesTheShownRunAndReportsAFileItCannotWrite) {
     std::ifstream in(good);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("$var wire 1 ! sda $end"), std::string::npos);
+    // scl declared first, so sigrok's I2C decoder needs no channel names.
+    EXPECT_LT(text.str().find("$var wire 1 \" scl $end"), text.str().find("$var wire 1 ! sda $end"))
+        << text.str();
     EXPECT_NE(text.str().find("#10000\n0!\n"), std::string::npos) << text.str();
     EXPECT_TRUE(messages.messages.empty());
 
