@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -23,22 +24,25 @@ namespace {
 constexpr const char* kInvalidSelection = "Invalid size or address selected.";
 
 struct EepromOptions {
-    std::string adr = "A0"; ///< the device's write address, hex
-    int type = 8;           ///< 8 or 16 bit word addresses
-    std::string size = "128";
+    std::string adr = "A0";   ///< the device's write address, hex
+    int type = 8;             ///< 8 or 16 bit word addresses
+    std::string size = "128"; ///< empty for load: the whole file
 };
 
 struct Target {
     std::uint8_t deviceAdr;
     eeprom::AddressType type;
     std::int32_t size;
+    bool sizeGiven = true; ///< false: load writes the whole file, up to kMaxDumpSize
 };
 
 /// The sizes and addresses the dump window accepts; anything else is refused naming the
 /// option and what is wrong with it, as the programmer's commands do.
 Target ParseTarget(const EepromOptions& options) {
-    const auto size = ParseOptionNumber("--size", options.size, 1, eeprom::kMaxDumpSize,
-                                        "dump and load take 1 to 32767 bytes");
+    const bool sizeGiven = !options.size.empty();
+    const auto size = sizeGiven ? ParseOptionNumber("--size", options.size, 1, eeprom::kMaxDumpSize,
+                                                    "dump and load take 1 to 32767 bytes")
+                                : eeprom::kMaxDumpSize;
     const auto adr = eeprom::ParseDeviceAdr(options.adr);
     if (!adr) {
         throw UsageError("--adr '" + platform::PrintableText(options.adr) +
@@ -48,7 +52,7 @@ Target ParseTarget(const EepromOptions& options) {
     const auto device = static_cast<std::uint8_t>(*adr & 0xFF);
     if (device == eeprom::kNoDevice) throw UsageError("FF is the no-device address: give --adr");
     return {device, options.type == 16 ? eeprom::AddressType::Bits16 : eeprom::AddressType::Bits8,
-            static_cast<std::int32_t>(size)};
+            static_cast<std::int32_t>(size), sizeGiven};
 }
 
 void PrintDump(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
@@ -79,6 +83,8 @@ int BusOutcome(CliSession& session) {
 struct NoAnswer {
     std::uint8_t deviceAdr;
     std::int32_t adr;
+    /// Load only: how the byte's write ended.
+    eeprom::CheckedByteWrite::Outcome outcome = eeprom::CheckedByteWrite::Outcome::NotAnswered;
 };
 
 NoAnswer NoAnswerAt(const Target& target, std::int32_t adr) {
@@ -90,10 +96,23 @@ NoAnswer NoAnswerAt(const Target& target, std::int32_t adr) {
 int NoAnswerOutcome(CliSession& session, const NoAnswer& stop, const std::string& tail) {
     session.ReportBusState();
     if (!session.BusFailed()) {
-        session.Err() << "Error: no answer from " << platform::IntToHex(stop.deviceAdr, 2)
-                      << " at address "
-                      << platform::IntToHex(static_cast<std::uint32_t>(stop.adr), 4) << tail
-                      << '\n';
+        const std::string device = platform::IntToHex(stop.deviceAdr, 2);
+        const std::string at = platform::IntToHex(static_cast<std::uint32_t>(stop.adr), 4);
+        session.Err() << "Error: ";
+        switch (stop.outcome) {
+        case eeprom::CheckedByteWrite::Outcome::Refused:
+            session.Err() << device << " did not acknowledge byte " << at;
+            break;
+        case eeprom::CheckedByteWrite::Outcome::Unfinished:
+            session.Err() << "the chip at " << device << " did not finish writing " << at
+                          << " within " << eeprom::kWriteCycleTimeoutMs << " ms";
+            break;
+        case eeprom::CheckedByteWrite::Outcome::NotAnswered:
+        case eeprom::CheckedByteWrite::Outcome::Written:
+            session.Err() << "no answer from " << device << " at address " << at;
+            break;
+        }
+        session.Err() << tail << '\n';
     }
     return kExitBusError;
 }
@@ -141,14 +160,19 @@ int DumpEeprom(CliSession& session, const Target& target, const std::string& fil
 int LoadEeprom(CliSession& session, const Target& target, const std::string& file) {
     std::int32_t written = 0;
     const eeprom::ByteWriter write = [&](std::int32_t adr, std::uint8_t value) {
-        // The acknowledge after the write cycle is the chip's word that it took the byte.
-        if (!eeprom::WriteEepromByte(session.Driver(), session.Ticks(), target.deviceAdr,
-                                     target.type, adr, value)) {
-            throw NoAnswerAt(target, adr);
+        // The byte's acknowledge, and then its block's after the write cycle, are the chip's
+        // word that it took the byte.
+        const eeprom::CheckedByteWrite result = eeprom::WriteEepromByteChecked(
+            session.Driver(), session.Ticks(), target.deviceAdr, target.type, adr, value);
+        if (result.outcome != eeprom::CheckedByteWrite::Outcome::Written) {
+            throw NoAnswer{result.deviceAdr, adr, result.outcome};
         }
-        written = adr + 1;
+        ++written;
     };
-    ProgressLine progress(session, target.size);
+    std::error_code error;
+    const auto fileSize = std::filesystem::file_size(file, error);
+    ProgressLine progress(session,
+                          error ? target.size : std::min<std::int64_t>(target.size, fileSize));
     try {
         written = eeprom::LoadImage(file, target.size, write,
                                     [&](std::int32_t done) { return progress.Step(done); });
@@ -161,8 +185,6 @@ int LoadEeprom(CliSession& session, const Target& target, const std::string& fil
     progress.Clear();
     session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes";
     // The load keeps its limit, but a file cut short by it is no longer cut without a word.
-    std::error_code error;
-    const auto fileSize = std::filesystem::file_size(file, error);
     if (!error && !Interrupted() && fileSize > static_cast<std::uintmax_t>(target.size)) {
         session.Err() << " (the first " << target.size << " of the " << fileSize
                       << " bytes in the file, as --size says)";
@@ -177,20 +199,23 @@ struct EepromArguments {
     std::string file;
 };
 
-std::shared_ptr<EepromArguments> AddEepromOptions(CLI::App& command) {
+std::shared_ptr<EepromArguments> AddEepromOptions(CLI::App& command, const char* sizeHelp,
+                                                  const char* defaultSize) {
     auto a = std::make_shared<EepromArguments>();
+    a->options.size = defaultSize;
     command.add_option("--adr", a->options.adr, "device write address, hex")->capture_default_str();
     command.add_option("--type", a->options.type, "word address size: 8 or 16 bit")
         ->check(CLI::IsMember({8, 16}))
         ->capture_default_str();
-    command.add_option("--size", a->options.size, "bytes, 1 to 32767")->capture_default_str();
+    CLI::Option* size = command.add_option("--size", a->options.size, sizeHelp);
+    if (*defaultSize != '\0') size->capture_default_str();
     return a;
 }
 
 } // namespace
 
 CommandHandler AddDumpCommand(CLI::App& command) {
-    auto a = AddEepromOptions(command);
+    auto a = AddEepromOptions(command, "bytes, 1 to 32767", "128");
     command.add_option("FILE", a->file, "image file to write (raw bytes)");
     command.footer("Examples:\n"
                    "  kestrin-cli dump                                   the 24C02 at A0 as hex\n"
@@ -202,12 +227,22 @@ CommandHandler AddDumpCommand(CLI::App& command) {
 }
 
 CommandHandler AddLoadCommand(CLI::App& command) {
-    auto a = AddEepromOptions(command);
+    auto a = AddEepromOptions(command, "bytes to write, 1 to 32767 (default: the whole file)", "");
     command.add_option("FILE", a->file, "image file to read (raw bytes)")->required();
     command.footer("Example:\n"
                    "  kestrin-cli load --adr AE --type 16 --size 256 image.bin\n");
     return [a](CommandRun& run) {
         const Target target = ParseTarget(a->options);
+        // Without --size the whole file goes in, so a file that load cannot take whole is
+        // refused before anything is written, rather than cut.
+        std::error_code error;
+        const auto fileSize = std::filesystem::file_size(a->file, error);
+        if (!target.sizeGiven && !error && fileSize > std::uintmax_t{eeprom::kMaxDumpSize}) {
+            throw UsageError("\"" + a->file + "\" holds " + std::to_string(fileSize) +
+                             " bytes, more than load writes (" +
+                             std::to_string(eeprom::kMaxDumpSize) +
+                             "): give --size to write its first bytes, or use write --chip");
+        }
         return LoadEeprom(run.Session(), target, a->file);
     };
 }

@@ -1,5 +1,7 @@
 #include "eeprom/EepromAccess.h"
 
+#include "bus/MessageTransfer.h"
+
 #include <array>
 
 namespace kestrin::eeprom {
@@ -65,6 +67,34 @@ ByteWriteOutcome WriteEepromByteIfAnswered(bus::TPI2C& i2c, platform::TickCounte
     }
     return PollAcknowledge(i2c, ticks, deviceAdr) ? ByteWriteOutcome::Written
                                                   : ByteWriteOutcome::Unfinished;
+}
+
+CheckedByteWrite WriteEepromByteChecked(bus::TPI2C& i2c, platform::TickCounter& ticks,
+                                        std::uint8_t deviceAdr, AddressType type, std::int32_t adr,
+                                        std::uint8_t value) {
+    using Outcome = CheckedByteWrite::Outcome;
+    const auto at = LocateByte(deviceAdr, type, adr);
+    if (!at) return {Outcome::NotAnswered, deviceAdr};
+    bus::I2cMessage message{
+        bus::MessageDirection::Write, static_cast<std::uint8_t>(at->deviceAdr >> 1), {}};
+    if (type == AddressType::Bits16)
+        message.data.push_back(static_cast<std::uint8_t>(at->wordAdr >> 8));
+    message.data.push_back(static_cast<std::uint8_t>(at->wordAdr & 0xFF));
+    message.data.push_back(value);
+    const bus::TransferResult result = bus::TransferMessages(i2c, std::span(&message, 1));
+    switch (result.outcome) {
+    case bus::TransferOutcome::Done:
+        break;
+    case bus::TransferOutcome::DataNotAcknowledged:
+        return {Outcome::Refused, at->deviceAdr};
+    case bus::TransferOutcome::BusCheckFailed:
+    case bus::TransferOutcome::AddressNotAcknowledged:
+    case bus::TransferOutcome::ClockHeld:
+        return {Outcome::NotAnswered, at->deviceAdr};
+    }
+    // The block that took the byte is the one busy with its write cycle.
+    return {PollAcknowledge(i2c, ticks, at->deviceAdr) ? Outcome::Written : Outcome::Unfinished,
+            at->deviceAdr};
 }
 
 } // namespace kestrin::eeprom

@@ -60,4 +60,25 @@ ByteWriteOutcome WriteEepromByteIfAnswered(bus::TPI2C& i2c, platform::TickCounte
                                            std::uint8_t deviceAdr, AddressType type,
                                            std::int32_t adr, std::uint8_t value);
 
+/// How a checked write of one byte ended, and at which device address (the byte's block).
+struct CheckedByteWrite {
+    enum class Outcome {
+        Written,     ///< acknowledged, and the block's device answered again after its write cycle
+        NotAnswered, ///< the bus check failed or nobody acknowledged the address: nothing sent
+        Refused,     ///< the device did not acknowledge the word address or the byte
+        Unfinished,  ///< taken, but the block's device did not answer again within the polling
+    };
+    Outcome outcome = Outcome::Written;
+    std::uint8_t deviceAdr = 0;
+};
+
+/// Writes one byte as one message that a refusal ends at once with a stop, then polls the
+/// device address of the byte's block (not the base address), so that a block whose device is
+/// absent, or a byte the chip refused, is told apart from a byte that went in. For kestrin-cli's
+/// `load`; the dump window keeps its own habits (WriteEepromByteIfAnswered). With no address
+/// type nothing is written: NotAnswered.
+CheckedByteWrite WriteEepromByteChecked(bus::TPI2C& i2c, platform::TickCounter& ticks,
+                                        std::uint8_t deviceAdr, AddressType type, std::int32_t adr,
+                                        std::uint8_t value);
+
 } // namespace kestrin::eeprom

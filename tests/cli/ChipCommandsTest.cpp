@@ -172,6 +172,35 @@ TEST_F(ChipCommands, LoadSaysWhenItsSizeCutTheFile) {
     EXPECT_EQ(Slurp(Path("a0.bin")), Pattern(16) + std::string(240, '\xFF'));
 }
 
+// load checks each byte: a refused one, or a block whose device is absent (nothing at A2 here,
+// the second block of a 24C02 read as 8-bit addresses), ends it with the count so far.
+TEST_F(ChipCommands, LoadStopsAtTheFirstByteThatDidNotGoIn) {
+    const std::string image = Write("in.bin", Pattern(300));
+    auto r = Cli({"load", "--adr", "AC", "--size", "256", image});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Said(r), "Error: AC did not acknowledge byte 0080: wrote 128 bytes\n");
+    EXPECT_EQ(Slurp(Path("ac.bin")), Pattern(128) + std::string(128, '\xFF'));
+    r = Cli({"load", "--size", "300", image});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Said(r), "Error: no answer from A2 at address 0100: wrote 256 bytes\n");
+    EXPECT_EQ(Slurp(Path("a0.bin")), Pattern(256));
+}
+
+// Without --size the whole file goes in; one that load cannot take whole is refused unwritten.
+TEST_F(ChipCommands, LoadWithoutASizeWritesTheWholeFile) {
+    auto r = Cli({"load", "--adr", "A8", "--type", "16", Write("in.bin", Pattern(300))});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Said(r), "wrote 300 bytes\n");
+    EXPECT_EQ(Slurp(Path("a8.bin")).substr(0, 301), Pattern(300) + "\xFF");
+    const std::string big = Write("big.bin", Pattern(32768));
+    r = Cli({"load", "--adr", "A8", "--type", "16", big});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(Said(r), "Error: \"" + big +
+                           "\" holds 32768 bytes, more than load writes (32767): give --size to "
+                           "write its first bytes, or use write --chip\n");
+    EXPECT_EQ(Slurp(Path("a8.bin")).substr(300, 1), "\xFF");
+}
+
 TEST_F(ChipCommands, GapsStayUnlessAFillIsAskedFor) {
     ASSERT_EQ(Cli({"erase", "--chip", "24C02", "--value", "11"}).code, 0);
     // 41 at 0000 and 42 at 0002, nothing at 0001.
