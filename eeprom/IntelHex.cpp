@@ -50,8 +50,18 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
     // A segment base (type 02) keeps each record's offset inside its 64 KB segment, so an
     // offset that runs past FFFF wraps to the segment's start; a linear base runs on.
     bool segmented = false;
-    bool ended = false;
+    int endLine = 0; // the end-of-file record's line, 0 before it
     detail::ForEachRecord(text, [&](int line, std::string_view record) {
+        if (endLine > 0) {
+            // Data after the end would be dropped while the job reports success: refused.
+            // Anything else there (a stray character, a tool's trailer) is no part of the image.
+            if (record.size() >= 9 && record.front() == ':' && record.substr(7, 2) == "00") {
+                Refuse(file, line,
+                       "a data record after the end-of-file record of line " +
+                           std::to_string(endLine));
+            }
+            return true;
+        }
         if (record.front() != ':') Refuse(file, line, "a record must start with ':'");
         const auto bytes = detail::RecordBytes(record.substr(1), file, line);
         if (bytes.size() < 5) Refuse(file, line, "record too short");
@@ -89,8 +99,8 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
             return true;
         case kEndOfFile:
             needLength(0);
-            ended = true;
-            return false; // whatever follows the end is not part of the image
+            endLine = line;
+            return true; // read on only to refuse data after the end
         case kSegmentBase:
             needLength(2);
             base = static_cast<std::uint32_t>(data[0] << 8 | data[1]) << 4;
@@ -109,7 +119,7 @@ ImageBytes ReadIntelHex(std::string_view text, const std::string& file, std::uin
             Refuse(file, line, "unknown record type " + UpperHex(type, 2));
         }
     });
-    if (!ended)
+    if (endLine == 0)
         throw ImageError(file + ": no end-of-file record (:00000001FF); the file may be cut short");
     return image;
 }

@@ -75,7 +75,19 @@ void AppendRecord(std::string& out, char type, int addressBytes, std::uint32_t a
 ImageBytes ReadSRecord(std::string_view text, const std::string& file, std::uint32_t capacity) {
     ImageBytes image;
     std::uint32_t dataRecords = 0;
+    int endLine = 0; // the termination record's line, 0 before it
     detail::ForEachRecord(text, [&](int line, std::string_view record) {
+        if (endLine > 0) {
+            // Data after the termination would be dropped while the job reports success:
+            // refused. Anything else there carries nothing for the chip.
+            if (record.size() >= 2 && (record[0] == 'S' || record[0] == 's') &&
+                (record[1] == '1' || record[1] == '2' || record[1] == '3')) {
+                Refuse(file, line,
+                       "a data record after the termination record of line " +
+                           std::to_string(endLine));
+            }
+            return true;
+        }
         if (record.size() < 2 || (record[0] != 'S' && record[0] != 's')) {
             Refuse(file, line, "a record must start with 'S' and its type digit");
         }
@@ -125,7 +137,8 @@ ImageBytes ReadSRecord(std::string_view text, const std::string& file, std::uint
             return true;
         default: // '7', '8', '9'
             if (!data.empty()) Refuse(file, line, "a termination record holds no data");
-            return false;
+            endLine = line;
+            return true; // read on only to refuse data after the termination
         }
     });
     // Many tools end a file without a termination record when no start address is known, so

@@ -169,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "img:2: address 0000 is given twice"},
         BadCase{"HexNoEnd", true, ":0100000041BE\n",
                 "img: no end-of-file record (:00000001FF); the file may be cut short"},
+        // srec_cat stops at the end record; data after it would be lost while the job says
+        // it wrote the file.
+        BadCase{"HexDataAfterTheEnd", true, ":0100000041BE\n:00000001FF\n\n:0100010042BC\n",
+                "img:4: a data record after the end-of-file record of line 2"},
         BadCase{"SrecChecksum", false, "S104000041BA\nS104000142BB\n",
                 "img:2: checksum BB, should be B8"},
         BadCase{"SrecCountLong", false, "S105000041BA\n",
@@ -179,9 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SrecUnknownType", false, "S404000041BA\n", "img:1: unknown record type S4"},
         BadCase{"SrecNoS", false, "X104000041BA\n",
                 "img:1: a record must start with 'S' and its type digit"},
+        // srec_cat reads data after S9 with a warning: refused here, naming the line.
+        BadCase{"SrecDataAfterTheTermination", false, "S104000041BA\nS9030000FC\nS104000142B8\n",
+                "img:3: a data record after the termination record of line 2"},
+        BadCase{"SrecDataAfterS7", false, "S3060000000041B8\nS70500000000FA\ns205000001427B7\n",
+                "img:3: a data record after the termination record of line 2"},
         BadCase{"SrecCountRecord", false, "S104000041BA\nS5030002FA\n",
                 "img:2: the count record says 2 data records, 1 came before it"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadsToolImages, WhatFollowsTheEndWithoutDataIsNoFault) {
+    // A tool's trailer after the end record (a DOS end-of-file byte, a second S9) carries
+    // nothing for the chip.
+    EXPECT_EQ(ReadIntelHex(":0100000041BE\n:00000001FF\n\x1A\n", "img", 256).bytes,
+              std::vector<std::uint8_t>{0x41});
+    EXPECT_EQ(ReadSRecord("S104000041BA\nS9030000FC\nS9030000FC\n", "img", 256).bytes,
+              std::vector<std::uint8_t>{0x41});
+}
 
 TEST(SRecordWriter, RefusesARangeItsAddressesCannotHold) {
     const std::vector<std::uint8_t> bytes(32, 0x55);
