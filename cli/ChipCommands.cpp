@@ -14,6 +14,7 @@
 
 #include <iomanip>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace kestrin::cli {
@@ -162,7 +163,7 @@ ChipTarget Target(const ChipJobOptions& options) {
 }
 
 int ReadChip(CliSession& session, const ChipTarget& target, const eeprom::AddressSpan& span,
-             eeprom::ImageFormat format, const std::string& file) {
+             eeprom::ImageFormat format, const std::string& file, eeprom::ImageFileOut& out) {
     const chips::ChipInfo& chip = *target.chip;
     std::vector<std::uint8_t> bytes(span.length);
     auto programmer = MakeProgrammer(session, chip, target.adr);
@@ -175,7 +176,7 @@ int ReadChip(CliSession& session, const ChipTarget& target, const eeprom::Addres
     // Only a whole read becomes a file: half an image would pass for a whole one later.
     if (!read.Completed()) return Failure(session, text + ", no file written", read);
     try {
-        eeprom::WriteImageFile(file, format, span.start, bytes);
+        out.Write(format, span.start, bytes);
     } catch (const eeprom::ImageError& e) {
         throw UsageError(e.what());
     }
@@ -270,7 +271,15 @@ CommandHandler AddReadCommand(CLI::App& command) {
         } catch (const eeprom::ImageError& e) {
             throw UsageError(e.what());
         }
-        return ReadChip(run.Session(), target, span, format, o->file);
+        // The output is made before the session and the first transfer: a target that cannot
+        // be written is found before the chip is read, not after.
+        std::optional<eeprom::ImageFileOut> out;
+        try {
+            out.emplace(o->file);
+        } catch (const eeprom::ImageError& e) {
+            throw UsageError(e.what());
+        }
+        return ReadChip(run.Session(), target, span, format, o->file, *out);
     };
 }
 

@@ -140,7 +140,8 @@ int DumpEeprom(CliSession& session, const Target& target, const std::string& fil
             progress.Clear();
             PrintDump(session.Out(), bytes);
         } else {
-            eeprom::SaveImage(file, target.size, read, step);
+            // Stopped, the dump keeps the old file: a short one would pass for a whole dump.
+            eeprom::SaveImage(file, target.size, read, step, eeprom::StoppedSave::KeepsTheOldFile);
         }
     } catch (const eeprom::ImageError& e) {
         throw UsageError(e.what());
@@ -150,7 +151,11 @@ int DumpEeprom(CliSession& session, const Target& target, const std::string& fil
     }
     progress.Clear();
     if (Interrupted()) {
-        session.Err() << "interrupted after " << bytes.size() << " bytes\n";
+        session.Err() << "interrupted after " << bytes.size() << " bytes"
+                      << (file.empty() || bytes.size() == static_cast<std::size_t>(target.size)
+                              ? ""
+                              : ", " + file + " left as it was")
+                      << '\n';
         return kExitInterrupted;
     }
     return BusOutcome(session);

@@ -83,6 +83,27 @@ std::string ImageRangeProblem(ImageFormat format, std::uint32_t start, std::uint
     return IsSRecord(format) ? SRecordRangeProblem(start, length, format) : std::string();
 }
 
+ImageFileOut::ImageFileOut(const std::filesystem::path& file) : file_(file) {
+    try {
+        out_ = std::make_unique<platform::AtomicFile>(file);
+    } catch (const platform::AtomicFileError& e) {
+        throw ImageError("Cannot write file " + Quoted(file) + ": " + e.what());
+    }
+}
+
+ImageFileOut::~ImageFileOut() = default;
+
+void ImageFileOut::Write(ImageFormat format, std::uint32_t start,
+                         std::span<const std::uint8_t> bytes) {
+    const std::string contents = FormatImage(format, start, bytes);
+    try {
+        out_->Write(contents);
+        out_->Commit();
+    } catch (const platform::AtomicFileError& e) {
+        throw ImageError("Cannot write file " + Quoted(file_) + ": " + e.what());
+    }
+}
+
 void WriteImageFile(const std::filesystem::path& file, ImageFormat format, std::uint32_t start,
                     std::span<const std::uint8_t> bytes) {
     const std::string contents = FormatImage(format, start, bytes);

@@ -8,7 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
+
+namespace kestrin::platform {
+class AtomicFile;
+}
 
 namespace kestrin::eeprom {
 
@@ -25,6 +30,26 @@ std::string FormatImage(ImageFormat format, std::uint32_t start,
 /// Why the range from `start`, `length` bytes long, cannot go into a file of that format, or
 /// empty when it can; a chip is read only once it is known that its bytes have a place.
 std::string ImageRangeProblem(ImageFormat format, std::uint32_t start, std::uint32_t length);
+
+/// An image file about to be replaced: made before the chip is read for it, so that a target
+/// that cannot be written (a missing folder, a read-only file) is found before the first
+/// transfer. Nothing replaces the old file until Write(); dropped unwritten, it leaves no
+/// temporary file.
+class ImageFileOut {
+  public:
+    /// Checks the target and creates the temporary file; throws ImageError naming the file.
+    explicit ImageFileOut(const std::filesystem::path& file);
+    ~ImageFileOut();
+    ImageFileOut(const ImageFileOut&) = delete;
+    ImageFileOut& operator=(const ImageFileOut&) = delete;
+
+    /// Puts the image in place whole; throws ImageError naming the file on failure.
+    void Write(ImageFormat format, std::uint32_t start, std::span<const std::uint8_t> bytes);
+
+  private:
+    std::filesystem::path file_;
+    std::unique_ptr<platform::AtomicFile> out_;
+};
 
 /// Replaces `file` whole with the image; throws ImageError naming the file on failure.
 void WriteImageFile(const std::filesystem::path& file, ImageFormat format, std::uint32_t start,

@@ -51,7 +51,7 @@ std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
 }
 
 std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
-                       const ByteReader& read, const StepFn& step) {
+                       const ByteReader& read, const StepFn& step, StoppedSave stopped) {
     // The old file stays whole until every byte is read and on the disk: a full disk, a
     // read-only file or an error from the device never leaves a cut image where it was.
     std::optional<platform::AtomicFile> out;
@@ -67,6 +67,10 @@ std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
         bytes.push_back(static_cast<char>(read(done)));
         ++done;
         if (step && !step(done)) break;
+    }
+    if (done < count && stopped == StoppedSave::KeepsTheOldFile) {
+        out->Discard();
+        return done;
     }
     try {
         out->Write(bytes);

@@ -19,10 +19,15 @@ using StepFn = std::function<bool(std::int32_t done)>;
 std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
                        const ByteWriter& write, const StepFn& step = {});
 
+/// What a save that its step stopped leaves: the bytes read so far (the dump window's Save), or
+/// the old file as it was (kestrin-cli's dump, where a short file would pass for a whole one).
+enum class StoppedSave { KeepsWhatWasRead, KeepsTheOldFile };
+
 /// Reads `count` bytes from addresses 0, 1, ... and replaces the file with them, whole or not
-/// at all. A run that the step stops saves the bytes read so far; a read that throws or a
-/// write that fails leaves the old file as it was. Returns how many were saved.
+/// at all. A run that the step stops does as `stopped` says; a read that throws or a write
+/// that fails leaves the old file as it was. Returns how many were read.
 std::int32_t SaveImage(const std::filesystem::path& file, std::int32_t count,
-                       const ByteReader& read, const StepFn& step = {});
+                       const ByteReader& read, const StepFn& step = {},
+                       StoppedSave stopped = StoppedSave::KeepsWhatWasRead);
 
 } // namespace kestrin::eeprom

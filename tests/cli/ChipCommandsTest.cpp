@@ -144,6 +144,19 @@ TEST_F(ChipCommands, ADeviceThatDoesNotAnswerIsAnErrorAndLeavesNoFile) {
     EXPECT_EQ(Said(r), "Error: no answer from A6 at address 0000: wrote 0 bytes\n");
 }
 
+// An output that cannot be written is found before the chip is read: no transfer at all (the
+// trace, which the session starts, is never made), and the message names the file.
+TEST_F(ChipCommands, ReadChecksItsOutputBeforeTheFirstTransfer) {
+    const std::string out = Path("missing/whole.bin");
+    const std::string trace = Path("read.vcd");
+    const auto r = kestrin::testing::Cli(
+        {"--sim", bench, "--delay", "0", "--trace", trace, "read", "--chip", "24C256", "--adr",
+         "A8", out});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(Said(r).find("Cannot write file \"" + out + "\""), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "the chip was read first";
+}
+
 TEST_F(ChipCommands, ABadImageIsRefusedBeforeTheChipIsTouched) {
     ASSERT_EQ(Cli({"erase", "--chip", "24C02", "--value", "11"}).code, 0);
     const std::string bad = Write("bad.hex", ":0100000041BE\n:0100010042BF\n:00000001FF\n");

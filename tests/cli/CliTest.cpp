@@ -290,6 +290,26 @@ TEST_F(BenchDir, CtrlCStopsAfterTheCurrentByteAndKeepsWhatWasWritten) {
     EXPECT_EQ(image.get(), 0xFF);
 }
 
+// A dump that Ctrl-C stops keeps the file it would have replaced: half a dump looks whole.
+TEST_F(BenchDir, AnInterruptedDumpKeepsTheOldFile) {
+    const std::string bench = Bench("", std::string(256, '\x11'));
+    const std::string saved = dir.filePath("saved.bin").toStdString();
+    std::ofstream(saved, std::ios::binary) << "old";
+    kestrin::cli::RequestInterrupt(); // as if Ctrl-C came during the first byte
+    const auto dump = Cli({"--sim", bench, "--delay", "0", "dump", "--size", "256", saved});
+    kestrin::cli::ClearInterrupt();
+    EXPECT_EQ(dump.code, 130);
+    EXPECT_NE(dump.err.find("interrupted after 1 bytes, " + saved + " left as it was"),
+              std::string::npos)
+        << dump.err;
+    std::ifstream in(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
+                            std::filesystem::directory_iterator{}),
+              3) // the bench file, its image and the old dump: no temporary file left
+        << dump.err;
+}
+
 TEST(CliProgram, RunsTheShippedDemoOnTheBenchAndSaysSoWhenAsked) {
     QProcess cli;
     cli.start(KESTRIN_CLI_PATH, {"--ini", QString::fromStdString(kNoSettings), "-v", "run",
