@@ -149,9 +149,8 @@ TEST_F(ChipCommands, ADeviceThatDoesNotAnswerIsAnErrorAndLeavesNoFile) {
 TEST_F(ChipCommands, ReadChecksItsOutputBeforeTheFirstTransfer) {
     const std::string out = Path("missing/whole.bin");
     const std::string trace = Path("read.vcd");
-    const auto r = kestrin::testing::Cli(
-        {"--sim", bench, "--delay", "0", "--trace", trace, "read", "--chip", "24C256", "--adr",
-         "A8", out});
+    const auto r = kestrin::testing::Cli({"--sim", bench, "--delay", "0", "--trace", trace, "read",
+                                          "--chip", "24C256", "--adr", "A8", out});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(Said(r).find("Cannot write file \"" + out + "\""), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(trace)) << "the chip was read first";
