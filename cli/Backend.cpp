@@ -35,6 +35,9 @@ void StartBenchTrace(sim::Bench& bench, const std::string& path) {
 void FinishBench(sim::Bench& bench, bool timingReport, std::ostream& err) {
     bench.Flush();
     if (timingReport) err << bench.TimingReport();
+    // The trace is put in place here, not when the bench goes: a rename that fails must reach
+    // the exit status (TraceError, with the system's reason), not only stderr.
+    bench.StopTrace();
 }
 
 } // namespace kestrin::cli

@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -109,6 +111,19 @@ TEST_F(BusFreeBench, CtrlCInAHeldClockCancelsTheRunningTransfer) {
     EXPECT_EQ(r.code, 130);
     EXPECT_EQ(r.out, "s20+ 00- 00- 00-p \n");
     EXPECT_NE(r.err.find("interrupted in line 1"), std::string::npos) << r.err;
+}
+
+// The trace goes into place by a rename at the end; when that fails (here a folder took the
+// trace's name while a held clock kept the run going), the run fails with the system's reason.
+TEST_F(BusFreeBench, ATraceWhoseFinalRenameFailsExitsNonZeroWithTheReason) {
+    const std::string bench = BenchFile("[Device0]\nType=STRETCH\nAdr=20\nHoldUs=300000\n");
+    const std::string trace = dir.filePath("run.vcd").toStdString();
+    QTimer::singleShot(50, [&] { std::filesystem::create_directory(trace); });
+    const auto r = Cli({"--sim", bench, "--delay", "0", "--trace", trace, "line", "s 20 00 p"});
+    EXPECT_NE(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Error: Cannot write the trace file " + trace), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(std::strerror(EISDIR)), std::string::npos) << r.err;
 }
 
 TEST_F(BusFreeBench, TheFirstCtrlCEndsTheProgramsWaitWithStatus130) {
