@@ -176,8 +176,15 @@ int LoadEeprom(CliSession& session, const Target& target, const std::string& fil
     };
     std::error_code error;
     const auto fileSize = std::filesystem::file_size(file, error);
-    ProgressLine progress(session,
-                          error ? target.size : std::min<std::int64_t>(target.size, fileSize));
+    // A HEX or S-record file goes in by its records, at their addresses, never as its text.
+    const bool records = eeprom::IsRecordImage(file);
+    std::int64_t total = target.size;
+    try {
+        total = eeprom::LoadCount(file, target.size);
+    } catch (const eeprom::ImageError& e) {
+        throw UsageError(e.what());
+    }
+    ProgressLine progress(session, total);
     try {
         written = eeprom::LoadImage(file, target.size, write,
                                     [&](std::int32_t done) { return progress.Step(done); });
@@ -190,7 +197,8 @@ int LoadEeprom(CliSession& session, const Target& target, const std::string& fil
     progress.Clear();
     session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes";
     // The load keeps its limit, but a file cut short by it is no longer cut without a word.
-    if (!error && !Interrupted() && fileSize > static_cast<std::uintmax_t>(target.size)) {
+    if (!error && !records && !Interrupted() &&
+        fileSize > static_cast<std::uintmax_t>(target.size)) {
         session.Err() << " (the first " << target.size << " of the " << fileSize
                       << " bytes in the file, as --size says)";
     }
@@ -242,7 +250,8 @@ CommandHandler AddLoadCommand(CLI::App& command) {
         // refused before anything is written, rather than cut.
         std::error_code error;
         const auto fileSize = std::filesystem::file_size(a->file, error);
-        if (!target.sizeGiven && !error && fileSize > std::uintmax_t{eeprom::kMaxDumpSize}) {
+        if (!target.sizeGiven && !error && !eeprom::IsRecordImage(a->file) &&
+            fileSize > std::uintmax_t{eeprom::kMaxDumpSize}) {
             throw UsageError("\"" + a->file + "\" holds " + std::to_string(fileSize) +
                              " bytes, more than load writes (" +
                              std::to_string(eeprom::kMaxDumpSize) +

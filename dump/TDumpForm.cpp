@@ -40,12 +40,6 @@ std::string FileNameOf(const std::string& path) {
 }
 
 /// Bytes a Load can take from the file; an unreadable file fails in the load itself.
-std::int64_t FileSizeOrZero(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 platform::FileDialogOptions ImageDialog(const char* title) {
     platform::FileDialogOptions options;
     options.filter = kImageFilter;
@@ -371,7 +365,8 @@ void TDumpForm::Load1Click() {
         const FileRunScope run(inFileRun_);
         // The limit is the size the last Read or Save took, not the box's current text.
         const std::int32_t limit = dumpSize_;
-        job.total = std::min<std::int64_t>(limit, FileSizeOrZero(*file));
+        // A HEX or S-record file goes in by its records, never as its text.
+        job.total = eeprom::LoadCount(*file, limit);
         ByteProgressDialog progress(this, tr("Writing"), limit, services_.ticks);
         try {
             job.done = eeprom::LoadImage(

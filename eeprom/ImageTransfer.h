@@ -14,8 +14,19 @@ using ByteReader = std::function<std::uint8_t(std::int32_t adr)>;
 /// Called after each byte with the number done so far; false stops after that byte.
 using StepFn = std::function<bool(std::int32_t done)>;
 
-/// Writes the file's first bytes, at most `limit` of them, to addresses 0, 1, ...
-/// Returns how many were written. What was written stays when the run stops or fails.
+/// True for a file named as a HEX or S-record image (.hex .ihx .s19 .s28 .s37 .srec .mot): a
+/// byte-by-byte load reads its records, never its text into the chip.
+bool IsRecordImage(const std::filesystem::path& file);
+
+/// How many bytes LoadImage writes from `file`: a raw file's size up to `limit`, a record
+/// image's given bytes. Throws ImageError as LoadImage does for a record image.
+std::int64_t LoadCount(const std::filesystem::path& file, std::int32_t limit);
+
+/// Writes the file's first bytes, at most `limit` of them, to addresses 0, 1, ... A record
+/// image (IsRecordImage) is read and checked whole first, and its bytes go to their own
+/// addresses, gaps untouched; one with an address at or past `limit` is refused before any
+/// byte is written. Returns how many were written. What was written stays when the run stops
+/// or fails.
 std::int32_t LoadImage(const std::filesystem::path& file, std::int32_t limit,
                        const ByteWriter& write, const StepFn& step = {});
 

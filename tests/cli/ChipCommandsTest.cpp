@@ -213,6 +213,22 @@ TEST_F(ChipCommands, LoadWithoutASizeWritesTheWholeFile) {
     EXPECT_EQ(Slurp(Path("a8.bin")).substr(300, 1), "\xFF");
 }
 
+// A HEX or S-record file given to load goes in by its records, never as its text; one whose
+// data lies past the load's size is refused before anything is written.
+TEST_F(ChipCommands, LoadReadsRecordImagesAsImages) {
+    ASSERT_EQ(Cli({"erase", "--chip", "24C02", "--value", "11"}).code, 0);
+    auto r = Cli({"load", Write("gaps.hex", ":0100000041BE\n:0100020042BB\n:00000001FF\n")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Said(r), "wrote 2 bytes\n");
+    EXPECT_EQ(Slurp(Path("a0.bin")).substr(0, 4), "\x41\x11\x42\x11");
+    const std::string far = Write("far.s19", "S104001043A8\nS9030000FC\n"); // 43 at 0010
+    r = Cli({"load", "--size", "16", far});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(Said(r), "Error: \"" + far +
+                           "\" holds data up to address 0010, past the 16 bytes of this load\n");
+    EXPECT_EQ(Slurp(Path("a0.bin")).substr(16, 1), "\x11");
+}
+
 TEST_F(ChipCommands, GapsStayUnlessAFillIsAskedFor) {
     ASSERT_EQ(Cli({"erase", "--chip", "24C02", "--value", "11"}).code, 0);
     // 41 at 0000 and 42 at 0002, nothing at 0001.

@@ -136,6 +136,18 @@ TEST_F(DumpChip, ALoadThatTheChipRefusesSaysWhereAndHowMuchWentIn) {
     EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0x20], 0xFF);
 }
 
+// With Chip "none" the byte-wise Load reads a HEX file's records, not its text.
+TEST_F(DumpChip, NoneLoadsARecordImageByItsRecords) {
+    form->ReadBtnClick(); // A0, 128 bytes, 8 bit
+    Answer("img.hex", ":0100000041BE\n:0100020042BB\n:00000001FF\n");
+    form->Load1Click();
+    const auto memory = rig.Eeprom(0xA0).Memory();
+    EXPECT_EQ(memory[0], 0x41);
+    EXPECT_EQ(memory[1], 0xFF);
+    EXPECT_EQ(memory[2], 0x42);
+    EXPECT_EQ(memory[3], 0xFF);
+}
+
 TEST_F(DumpChip, ARawImageLargerThanTheChipIsRefusedWithBothSizes) {
     Choose("24C02");
     const std::string big = Answer("big.bin", std::string(300, 'x'));
