@@ -53,7 +53,8 @@ std::string StatusBarLine(const ChosenBackend& backend) {
 StatusBarText StatusBarParts(const ChosenBackend& backend) {
     switch (backend.Kind) {
     case BackendKind::Hardware:
-        return {RealPortsList(backend), backend.Reason};
+        if (backend.Reason.empty()) return {RealPortsList(backend), {}};
+        return {RealPortsList(backend), {{backend.Reason}}};
     case BackendKind::Refused:
         return {BackendLine(backend), {}};
     case BackendKind::Bench:
@@ -62,7 +63,9 @@ StatusBarText StatusBarParts(const ChosenBackend& backend) {
     std::string heading = "simulated bench";
     if (!backend.Reason.empty()) heading += " (" + backend.Reason + ")";
     if (backend.Bench == nullptr) return {heading, {}};
-    return {heading, "bench: " + backend.Bench->Contents()};
+    std::vector<platform::StatusPart> details = backend.Bench->ContentParts();
+    details.front().text = "bench: " + details.front().text;
+    return {heading, details};
 }
 
 } // namespace kestrin::backend

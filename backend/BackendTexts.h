@@ -2,8 +2,10 @@
 // The lines that say which backend runs, built from the chosen backend's fields.
 
 #include "backend/ChosenBackend.h"
+#include "platform/StatusParts.h"
 
 #include <string>
+#include <vector>
 
 namespace kestrin::backend {
 
@@ -24,7 +26,7 @@ std::string StatusBarLine(const ChosenBackend& backend);
 /// why other ports cannot be used; empty when there is nothing more to say).
 struct StatusBarText {
     std::string heading;
-    std::string details;
+    std::vector<platform::StatusPart> details;
 };
 StatusBarText StatusBarParts(const ChosenBackend& backend);
 

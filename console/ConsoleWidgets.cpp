@@ -121,8 +121,19 @@ StatusLine::StatusLine(const QString& text, QWidget* parent) : QLabel(parent) {
 }
 
 void StatusLine::SetFullText(const QString& text) {
-    full_ = text;
-    setToolTip(text);
+    std::vector<Line> lines;
+    for (const QString& line : text.split('\n'))
+        lines.push_back({platform::StatusPart{line.toStdString()}});
+    SetLines(std::move(lines));
+}
+
+void StatusLine::SetLines(std::vector<Line> lines) {
+    lines_ = std::move(lines);
+    QStringList texts;
+    for (const Line& line : lines_)
+        texts << QString::fromStdString(platform::JoinParts(line));
+    full_ = texts.join('\n');
+    setToolTip(full_);
     Elide();
 }
 
@@ -138,10 +149,21 @@ void StatusLine::resizeEvent(QResizeEvent* event) {
 
 void StatusLine::Elide() {
     const int width = std::max(0, contentsRect().width());
-    QStringList lines = full_.split('\n');
-    for (QString& line : lines)
-        line = fontMetrics().elidedText(line, Qt::ElideRight, width);
-    setText(lines.join('\n'));
+    const QFontMetrics metrics = fontMetrics();
+    const auto measure = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+    };
+    QStringList texts;
+    for (const Line& line : lines_) {
+        const auto elide = [&metrics](const std::string& text, int room) {
+            return metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, room)
+                .toStdString();
+        };
+        const QString fitted =
+            QString::fromStdString(platform::FitParts(line, width, measure, elide));
+        texts << metrics.elidedText(fitted, Qt::ElideRight, width);
+    }
+    setText(texts.join('\n'));
 }
 
 } // namespace kestrin::console

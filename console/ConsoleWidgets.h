@@ -7,7 +7,10 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include "platform/StatusParts.h"
+
 #include <optional>
+#include <vector>
 
 class QToolButton;
 
@@ -79,16 +82,22 @@ class SpinButton final : public QWidget {
     QToolButton* down_;
 };
 
-/// A label of one or more lines (broken at "\n") that shows as much of each line as fits,
-/// ending in "…" where a line is cut, with the whole text as its tool tip.
+/// A label of one or more lines that shows as much of each line as fits, with the whole text
+/// as its tool tip. A line made of parts loses the parts that are no key fact first ("…" where
+/// they stood), so a line held low or a clock-stretching device is still named; what still
+/// does not fit is cut at its end, "…" again.
 class StatusLine final : public QLabel {
     Q_OBJECT
 
   public:
+    using Line = std::vector<platform::StatusPart>;
+
     explicit StatusLine(const QString& text, QWidget* parent = nullptr);
 
     const QString& FullText() const { return full_; }
+    /// Lines broken at "\n", each one part that is no key fact.
     void SetFullText(const QString& text);
+    void SetLines(std::vector<Line> lines);
 
     QSize minimumSizeHint() const override;
 
@@ -98,6 +107,7 @@ class StatusLine final : public QLabel {
   private:
     void Elide();
     QString full_;
+    std::vector<Line> lines_;
 };
 
 } // namespace kestrin::console

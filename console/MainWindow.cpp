@@ -576,12 +576,14 @@ void TForm1::SetFileCaption() {
 
 void TForm1::ShowBackendLine() {
     if (!BackendLabel || !I2C) return;
-    QString text = QString::fromStdString(backendDescription_) + ", " +
-                   QString::fromStdString(
-                       bus::PortInUseText(I2C->Port(), static_cast<std::uint16_t>(I2C->PortAdr())));
-    if (BusSettingsDlg) text += ", " + QString::fromStdString(BusSettingsDlg->DriverProfileText());
-    if (!backendDetails_.empty()) text += "\n" + QString::fromStdString(backendDetails_);
-    BackendLabel->SetFullText(text);
+    // The profile is the key fact of the first line: the port can be seen in the Port box.
+    StatusLine::Line first{
+        {backendDescription_},
+        {bus::PortInUseText(I2C->Port(), static_cast<std::uint16_t>(I2C->PortAdr()))}};
+    if (BusSettingsDlg) first.push_back({BusSettingsDlg->DriverProfileText(), true});
+    std::vector<StatusLine::Line> lines{first};
+    if (!backendDetails_.empty()) lines.push_back(backendDetails_);
+    BackendLabel->SetLines(std::move(lines));
 }
 
 void TForm1::Loadsendfile1Click() {

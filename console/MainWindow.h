@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "platform/StatusParts.h"
 #include "ports/RawPortConsent.h"
 #include "wire/WireSource.h"
 
@@ -64,8 +65,9 @@ struct TForm1Setup {
     /// ("simulated bench (no parallel port found)"), followed by the port in use; empty leaves
     /// the window without a status bar line.
     std::string backendDescription;
-    /// The status bar's second line: what stands there ("bench: LPT1 0378, ..."); may be empty.
-    std::string backendDetails;
+    /// The status bar's second line: what stands there ("bench: LPT1 0378", "Philips Standard
+    /// wiring", ...), part by part, the key facts marked; may be empty.
+    std::vector<platform::StatusPart> backendDetails;
     /// Called after every run and bus scan (the bench writes changed EEPROM images back).
     std::function<void()> afterBusWork;
     /// Real ports: the addresses raw I/O may touch, where a typed address outside them is
@@ -241,7 +243,7 @@ class TForm1 : public QMainWindow {
     // The services first, so that they outlive the driver that borrows them.
     std::unique_ptr<platform::PortIo> port_;
     std::string backendDescription_;
-    std::string backendDetails_;
+    std::vector<platform::StatusPart> backendDetails_;
     std::function<void()> afterBusWork_;
     std::shared_ptr<platform::RawPortConsent> rawPorts_;
     std::unique_ptr<platform::TickCounter> ticks_;

@@ -176,9 +176,10 @@ void TForm1::BuildControls() {
     BackendLabel = nullptr;
     if (!backendDescription_.empty()) {
         // The port in use joins the line once the driver has one (ShowBackendLine).
-        QString line = QString::fromStdString(backendDescription_);
-        if (!backendDetails_.empty()) line += "\n" + QString::fromStdString(backendDetails_);
-        BackendLabel = new StatusLine(line, this);
+        BackendLabel = new StatusLine(QString::fromStdString(backendDescription_), this);
+        std::vector<StatusLine::Line> lines{{{backendDescription_}}};
+        if (!backendDetails_.empty()) lines.push_back(backendDetails_);
+        BackendLabel->SetLines(std::move(lines));
         BackendLabel->setObjectName("BackendLabel");
         statusBar()->addWidget(BackendLabel, 1);
     }

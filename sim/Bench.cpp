@@ -203,24 +203,30 @@ std::optional<std::uint16_t> Bench::AdapterBase() const {
 }
 
 std::string Bench::Contents() const {
-    std::string text;
+    return platform::JoinParts(ContentParts());
+}
+
+std::vector<platform::StatusPart> Bench::ContentParts() const {
+    std::vector<platform::StatusPart> parts;
+    std::string ports;
     for (std::size_t n = 0; n < config_.lptBase.size(); ++n) {
         if (config_.lptBase[n] == 0) continue;
-        if (!text.empty()) text += ", ";
-        text += "LPT" + std::to_string(n + 1) + " " + platform::IntToHex(config_.lptBase[n], 4);
+        if (!ports.empty()) ports += ", ";
+        ports += "LPT" + std::to_string(n + 1) + " " + platform::IntToHex(config_.lptBase[n], 4);
     }
-    if (text.empty()) text = "no port";
-    text += ", " + (config_.wiringName.empty() ? std::string("custom") : config_.wiringName) +
-            " wiring";
-    if (devices_.empty()) text += ", no devices";
+    parts.push_back({ports.empty() ? "no port" : ports});
+    parts.push_back(
+        {(config_.wiringName.empty() ? std::string("custom") : config_.wiringName) + " wiring"});
+    if (devices_.empty()) parts.push_back({"no devices"});
     for (const auto& device : devices_)
-        text += ", " + device->Describe();
-    if (bus_.SdaLowFault()) text += ", SDA held low";
-    if (bus_.SclLowFault()) text += ", SCL held low";
-    if (stuckRead_ && stuckRead_->HoldingSda()) text += ", " + stuckRead_->Describe();
+        parts.push_back({device->Describe(), device->StretchesClock()});
+    // A line held low explains every failed transfer: it is what a cut line keeps.
+    if (bus_.SdaLowFault()) parts.push_back({"SDA held low", true});
+    if (bus_.SclLowFault()) parts.push_back({"SCL held low", true});
+    if (stuckRead_ && stuckRead_->HoldingSda()) parts.push_back({stuckRead_->Describe(), true});
     if (config_.portAccessNs > 0)
-        text += ", " + std::to_string(config_.portAccessNs) + " ns a port access";
-    return text;
+        parts.push_back({std::to_string(config_.portAccessNs) + " ns a port access"});
+    return parts;
 }
 
 int Bench::StuckReadClocksToGo() const {

@@ -11,6 +11,7 @@
 #include "sim/TimingChecker.h"
 
 #include "platform/PortIo.h"
+#include "platform/StatusParts.h"
 
 #include <array>
 #include <cstdint>
@@ -70,6 +71,9 @@ class Bench final : public platform::PortIo {
     /// What stands on the bench: "LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at
     /// AE, PCF8574 at 40, LM75 at 90", with the faults that are on at the end.
     std::string Contents() const;
+    /// The same, part by part; a line held low and a device that holds SCL are key facts,
+    /// which a status line cut to its width keeps.
+    std::vector<platform::StatusPart> ContentParts() const;
     /// "bench: " and the contents.
     std::string Describe() const { return "bench: " + Contents(); }
     const BenchConfig& Config() const { return config_; }

@@ -24,6 +24,9 @@ class BusDevice : public LineListener {
 
     /// Short name and address for the bench's summary, e.g. "24C02 at A0".
     virtual std::string Describe() const = 0;
+    /// Whether the device holds SCL low at times: it slows or stalls every transfer, so a
+    /// summary cut short must still name it.
+    virtual bool StretchesClock() const { return false; }
     /// The 8-bit write address the device was configured at.
     virtual std::uint8_t Address() const = 0;
     /// Whether the device answers the 8-bit address byte (read/write bit ignored).

@@ -20,6 +20,7 @@ class Stretcher final : public I2cSlave {
     bool HoldingScl() const { return !ReleasesScl(); }
 
     std::string Describe() const override;
+    bool StretchesClock() const override { return true; }
     std::uint8_t Address() const override { return adr_; }
     bool Occupies(std::uint8_t adr) const override { return (adr & 0xFE) == adr_; }
     void OnDeadline(std::int64_t nowNs) override;

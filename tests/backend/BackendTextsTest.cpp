@@ -149,6 +149,24 @@ void PrintTo(const PartsCase& c, std::ostream* os) {
 
 class StatusBarPartsTest : public ::testing::TestWithParam<PartsCase> {};
 
+// A device that holds SCL and a line held low are what the second line keeps when cut.
+TEST(StatusBarParts, MarkTheClockStretcherAndTheLineHeldLowAsKeyFacts) {
+    sim::BenchConfig config = OneEepromBench();
+    config.devices.push_back(sim::MakeDevice("STRETCH", 0x20));
+    config.sclLowFault = true;
+    sim::Bench bench(config);
+    const backend::StatusBarText parts =
+        backend::StatusBarParts(Choice(BackendKind::Bench, &bench, {}, "chosen with --sim"));
+    std::vector<std::pair<std::string, bool>> seen;
+    for (const platform::StatusPart& part : parts.details)
+        seen.emplace_back(part.text, part.key);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"bench: LPT1 0378", false},
+                                                               {"Philips Standard wiring", false},
+                                                               {"24C02 at A0", false},
+                                                               {"STRETCH at 20", true},
+                                                               {"SCL held low", true}}));
+}
+
 // Two lines that each fit the window: what runs and why first, so neither is lost to the other.
 TEST_P(StatusBarPartsTest, PutWhatRunsAndWhyAboveWhatStandsThere) {
     const PartsCase& c = GetParam();
@@ -156,7 +174,7 @@ TEST_P(StatusBarPartsTest, PutWhatRunsAndWhyAboveWhatStandsThere) {
     const backend::StatusBarText parts = backend::StatusBarParts(
         Choice(c.Kind, c.WithBench ? &bench : nullptr, c.RealPorts, c.Reason));
     EXPECT_EQ(parts.heading, c.Heading);
-    EXPECT_EQ(parts.details, c.Details);
+    EXPECT_EQ(platform::JoinParts(parts.details), c.Details);
 }
 
 INSTANTIATE_TEST_SUITE_P(

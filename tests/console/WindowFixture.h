@@ -71,7 +71,7 @@ class WindowFixture : public ::testing::Test {
         setup.port = std::move(ownBench);
         setup.backendDescription =
             backendDescription.empty() ? "simulated " + bench->Describe() : backendDescription;
-        setup.backendDetails = backendDetails;
+        setup.backendDetails = benchDetails ? bench->ContentParts() : backendDetails;
         setup.ticks = std::make_unique<SteppingTicks>(400);
         auto ownBeeper = std::make_unique<platform::Beeper>();
         beeper = ownBeeper.get();
@@ -132,7 +132,9 @@ class WindowFixture : public ::testing::Test {
     std::function<std::unique_ptr<wire::WireSource>(bus::TPI2C&)> wireSource;
     /// The status bar's backend line and what stands there; empty: the bench's one long line.
     std::string backendDescription;
-    std::string backendDetails;
+    std::vector<platform::StatusPart> backendDetails;
+    /// The status bar's second line from the bench itself, part by part with its key facts.
+    bool benchDetails = false;
     FakeMessageService messages;
     sim::Bench* bench = nullptr;
     platform::Beeper* beeper = nullptr;

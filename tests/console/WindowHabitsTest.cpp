@@ -98,16 +98,46 @@ TEST_F(WindowHabitsTest, TheStatusBarFollowsThePortInUse) {
 
 TEST_F(WindowHabitsTest, TheStatusBarShowsTheBackendAndWhatStandsThereWhole) {
     backendDescription = "simulated bench (no parallel port found)";
-    backendDetails = "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at AE, "
-                     "PCF8574 at 40, LM75 at 90";
+    backendDetails = {{"bench: LPT1 0378"}, {"Philips Standard wiring"}, {"24C02 at A0"},
+                      {"24C256 at AE"},     {"PCF8574 at 40"},           {"LM75 at 90"}};
     Make();
     ASSERT_NE(form->BackendLabel, nullptr);
     // At the window's own width both lines show whole: the reason and every chip.
     EXPECT_EQ(form->BackendLabel->text(), form->BackendLabel->FullText());
     EXPECT_EQ(form->BackendLabel->text(),
               "simulated bench (no parallel port found), port in use: LPT1 0378, profile: "
-              "Philips Standard\n" +
-                  QString::fromStdString(backendDetails));
+              "Philips Standard\n"
+              "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, 24C256 at AE, "
+              "PCF8574 at 40, LM75 at 90");
+}
+
+// Too narrow for the whole line, the status bar drops chips, not the facts that explain a
+// failing bus: the device that holds SCL and the line held low; the profile stays too.
+TEST_F(WindowHabitsTest, ACutStatusLineKeepsTheStretcherAndTheLineHeldLow) {
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    config.devices.push_back(sim::MakeDevice("STRETCH", 0x20));
+    config.sdaLowFault = true;
+    backendDescription = "simulated bench (chosen with --sim)";
+    benchDetails = true;
+    Make(std::nullopt, config);
+    ASSERT_NE(form->BackendLabel, nullptr);
+    form->resize(420, form->height());
+    QCoreApplication::processEvents();
+    const QStringList shown = form->BackendLabel->text().split('\n');
+    ASSERT_EQ(shown.size(), 2);
+    const QFontMetrics metrics = form->BackendLabel->fontMetrics();
+    for (const QString& line : shown)
+        EXPECT_LE(metrics.horizontalAdvance(line), form->BackendLabel->contentsRect().width())
+            << line.toStdString();
+    // The first line fits at the narrowest the window goes; its profile is at its end either way.
+    EXPECT_TRUE(shown[0].endsWith("profile: Philips Standard")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].startsWith("LPT1 0378, Philips Standard wiring"))
+        << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].endsWith(QString::fromUtf8("\u2026, STRETCH at 20, SDA held low")))
+        << shown[1].toStdString();
+    EXPECT_FALSE(shown[1].contains("LM75")) << shown[1].toStdString();
+    // The tool tip still holds every part.
+    EXPECT_TRUE(form->BackendLabel->toolTip().contains("LM75 at 90, STRETCH at 20, SDA held low"));
 }
 
 TEST_F(WindowHabitsTest, ASyntaxErrorPutsTheCaretOnTheCharacterWhereItStands) {

@@ -145,6 +145,13 @@ TEST(SimDefaultBench, HasTheDocumentedPortWiringAndErasedChips) {
     bench.SetSdaLowFault(true);
     EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, 24C02 at A0, "
                                 "24C256 at AE, PCF8574 at 40, LM75 at 90, SDA held low");
+    // The line held low is the key fact a status line cut short keeps; the chips are not.
+    const std::vector<platform::StatusPart> parts = bench.ContentParts();
+    ASSERT_EQ(parts.size(), 7u);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        EXPECT_FALSE(parts[i].key) << parts[i].text;
+    EXPECT_EQ(parts.back().text, "SDA held low");
+    EXPECT_TRUE(parts.back().key);
     test::TestMaster master(bench, clock);
     bench.SetSdaLowFault(false);
     EXPECT_TRUE(master.Probe(0x40));
