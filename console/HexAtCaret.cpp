@@ -54,6 +54,14 @@ TextSelection SelectHexAtCaret(const QString& text, int caret) {
     return {start, length};
 }
 
+bool StepWouldGlue(const QString& text, const TextSelection& found) {
+    if (found.length != 0) return false;
+    const auto word = [&](int index) {
+        return index >= 0 && index < text.size() && text[index].isLetterOrNumber();
+    };
+    return word(found.start - 1) || word(found.start);
+}
+
 QString StepHexByte(const QString& selected, int delta) {
     const std::int32_t value = platform::HexTextToInt(selected.toStdString());
     // The byte wraps on purpose: FF + 1 is 00, 00 - 1 is FF.

@@ -106,7 +106,7 @@ TForm1::TForm1(TForm1Setup setup, QWidget* parent)
     if (!pump_) pump_ = std::make_unique<platform::EventLoopPump>();
 
     setObjectName("Form1");
-    setWindowTitle(kApplicationTitle);
+    setWindowTitle(caption_);
     BuildControls();
     BuildMenu();
     ConnectHandlers();
@@ -436,6 +436,12 @@ void TForm1::FreeBus1Click() {
     bus::TPI2C& driver = Driver();
     // Inside a transfer's wait the lines belong to that transfer.
     if (driver.Transferring()) return;
+    // The clocks and the stop it sends are a run like any other, for the Wire window.
+    BeginWireRun();
+    struct RecoveryEnd {
+        TForm1* form;
+        ~RecoveryEnd() { form->EndWireRun(texts::kWireFreeBusTitle); }
+    } recoveryEnd{this};
     const bus::BusRecovery recovery = driver.RecoverBus();
     if (platform::StatusLabel* label = driver.ErrorLabel()) {
         label->SetCaption(bus::RecoveryText(recovery));
@@ -559,6 +565,7 @@ void TForm1::StepHexAtCaret(int delta) {
     QTextCursor cursor = SendMemo->textCursor();
     const QString text = SendMemo->toPlainText();
     const TextSelection found = SelectHexAtCaret(text, cursor.selectionStart());
+    if (StepWouldGlue(text, found)) return;
     cursor.setPosition(found.start);
     cursor.setPosition(found.start + found.length, QTextCursor::KeepAnchor);
     SendMemo->setTextCursor(cursor); // the selection shows, also when the step fails
@@ -571,7 +578,14 @@ void TForm1::StepHexAtCaret(int delta) {
 // ---- Files ------------------------------------------------------------------------------
 
 void TForm1::SetFileCaption() {
-    setWindowTitle(QString(kApplicationTitle) + " - " + FileName);
+    caption_ = QString(kApplicationTitle) + " - " + FileName;
+    ShowCaption();
+}
+
+void TForm1::ShowCaption() {
+    // Beside the designed caption, as desktop programs mark it: changes no file holds yet.
+    const bool changed = SendMemo->document()->isModified();
+    setWindowTitle(changed ? caption_ + texts::kModifiedMark : caption_);
 }
 
 void TForm1::ShowBackendLine() {
@@ -589,6 +603,7 @@ void TForm1::ShowBackendLine() {
 void TForm1::Loadsendfile1Click() {
     platform::FileDialogOptions options{kCommandFileFilter, kCommandFileExtension,
                                         FileName.toStdString()};
+    options.purpose = texts::kLoadCommandFilePurpose;
     const auto chosen = messages_->GetOpenFileName(options);
     if (!chosen) return;
     FileName = QString::fromStdString(*chosen);
@@ -598,9 +613,20 @@ void TForm1::Loadsendfile1Click() {
     SendMemo->document()->setModified(false);
 }
 
+void TForm1::Save1Click() {
+    if (FileName.isEmpty()) {
+        Savesendfile1Click();
+        return;
+    }
+    SaveCommandFile(FileName.toStdString(),
+                    EncodeFileLines(MemoLines(SendMemo->toPlainText()), commandEncoding_));
+    SendMemo->document()->setModified(false);
+}
+
 void TForm1::Savesendfile1Click() {
     platform::FileDialogOptions options{kCommandFileFilter, kCommandFileExtension,
                                         FileName.toStdString()};
+    options.purpose = texts::kSaveCommandFilePurpose;
     const auto chosen = messages_->GetSaveFileName(options);
     if (!chosen) return;
     SaveCommandFile(*chosen, EncodeFileLines(MemoLines(SendMemo->toPlainText()), commandEncoding_));
@@ -611,6 +637,7 @@ void TForm1::Savesendfile1Click() {
 
 void TForm1::Savereceivefile1Click() {
     platform::FileDialogOptions options{kCommandFileFilter, kCommandFileExtension, ""};
+    options.purpose = texts::kSaveReceiveFilePurpose;
     const auto chosen = messages_->GetSaveFileName(options);
     if (!chosen) return;
     SaveCommandFile(*chosen,

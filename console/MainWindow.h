@@ -123,6 +123,7 @@ class TForm1 : public QMainWindow {
     StatusLine* BackendLabel; ///< status bar line naming the backend; null without one
     about::TDateStamp* DateStamp1;
     QAction* Loadsendfile1;
+    QAction* Save1; ///< Ctrl+S: into the memo's file (FileName), without a dialog once it has one
     QAction* Savesendfile1;
     QAction* Savereceivefile1;
     QAction* Exit1;
@@ -156,6 +157,7 @@ class TForm1 : public QMainWindow {
     void SpinButton1UpClick();
     void SpinButton1DownClick();
     void Loadsendfile1Click();
+    void Save1Click();
     void Savesendfile1Click();
     void Savereceivefile1Click();
     void Exit1Click();
@@ -229,6 +231,8 @@ class TForm1 : public QMainWindow {
     void ApplyBrakeText(const QString& text);
     void ShowDirectOutputs();
     void SetFileCaption();
+    /// The caption with the modified mark while the command memo has unsaved changes.
+    void ShowCaption();
     /// Before the program is left with a command memo changed since it was loaded or saved:
     /// Yes saves it (the save dialog may still be cancelled), No drops it, Cancel stays.
     bool MayLeaveCommands();
@@ -258,6 +262,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<platform::StatusLabel> statusLabel_;
     TextEncoding commandEncoding_ = TextEncoding::Utf8;
     QString statusHint_;
+    QString caption_ = kApplicationTitle; ///< the designed caption, without the mark
     bool running_ = false;
     bool movingOnFromEntry_ = false;
 };

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kestrin::console {
@@ -197,6 +198,7 @@ void TForm1::BuildControls() {
 void TForm1::BuildMenu() {
     QMenu* file = menuBar()->addMenu(texts::kFileMenu);
     Loadsendfile1 = file->addAction(texts::kLoadCommandFileItem);
+    Save1 = file->addAction(texts::kSaveItem);
     Savesendfile1 = file->addAction(texts::kSaveCommandFileItem);
     Savereceivefile1 = file->addAction(texts::kSaveReceiveFileItem);
     file->addSeparator();
@@ -208,9 +210,15 @@ void TForm1::BuildMenu() {
     FreeBus1 = extra->addAction(texts::kFreeBusItem);
     About1 = extra->addAction(texts::kAboutItem);
     // The keys every desktop program answers; the menus show them beside the captions.
+    // Ctrl+S saves into the memo's file; the designed item with its dialog is the "save as".
     Loadsendfile1->setShortcut(QKeySequence(texts::kOpenKeys));
-    Savesendfile1->setShortcut(QKeySequence(texts::kSaveKeys));
+    Save1->setShortcut(QKeySequence(texts::kSaveKeys));
+    Savesendfile1->setShortcut(QKeySequence(texts::kSaveAsKeys));
     Exit1->setShortcut(QKeySequence(texts::kQuitKeys));
+    Dump1->setShortcut(QKeySequence(texts::kDumpKeys));
+    Wire1->setShortcut(QKeySequence(texts::kWireKeys));
+    settings1->setShortcut(QKeySequence(texts::kSettingsKeys));
+    FreeBus1->setShortcut(QKeySequence(texts::kFreeBusKeys));
     About1->setShortcut(QKeySequence(texts::kAboutKeys));
 }
 
@@ -239,7 +247,10 @@ void TForm1::ConnectHandlers() {
     entry(
         BrakeBox, [this] { BrakeBoxClick(); }, [this] { BrakeBoxKeyPress(); });
     on(Loadsendfile1, &QAction::triggered, [this] { Loadsendfile1Click(); });
+    on(Save1, &QAction::triggered, [this] { Save1Click(); });
     on(Savesendfile1, &QAction::triggered, [this] { Savesendfile1Click(); });
+    connect(SendMemo->document(), &QTextDocument::modificationChanged, this,
+            [this] { ShowCaption(); });
     on(Savereceivefile1, &QAction::triggered, [this] { Savereceivefile1Click(); });
     on(Exit1, &QAction::triggered, [this] { Exit1Click(); });
     on(Dump1, &QAction::triggered, [this] { Dump1Click(); });

@@ -26,6 +26,8 @@ inline std::string BrakeRangeText(const std::string& typed) {
 
 inline constexpr const char* kFileMenu = "&File";
 inline constexpr const char* kLoadCommandFileItem = "&Load command file ...";
+/// Saves the command memo into its file without a dialog; with no file yet it asks for one.
+inline constexpr const char* kSaveItem = "Sa&ve";
 inline constexpr const char* kSaveCommandFileItem = "&Save command file ...";
 inline constexpr const char* kSaveReceiveFileItem = "Save &receive file ...";
 inline constexpr const char* kExitItem = "&Exit";
@@ -34,14 +36,29 @@ inline constexpr const char* kDumpItem = "&Dump ...";
 inline constexpr const char* kWireItem = "&Wire ...";
 /// The Wire window's name for a recorded bus scan.
 inline constexpr const char* kWireScanTitle = "I2C List";
+/// ... and for the clocks of Extra/Free stuck bus.
+inline constexpr const char* kWireFreeBusTitle = "Free stuck bus";
 inline constexpr const char* kSettingsItem = "&Settings ...";
 inline constexpr const char* kFreeBusItem = "Free stuck &bus";
 inline constexpr const char* kAboutItem = "&About ...";
 
 inline constexpr const char* kOpenKeys = "Ctrl+O";
 inline constexpr const char* kSaveKeys = "Ctrl+S";
+inline constexpr const char* kSaveAsKeys = "Ctrl+Shift+S";
 inline constexpr const char* kQuitKeys = "Ctrl+Q";
+inline constexpr const char* kDumpKeys = "Ctrl+D";
+inline constexpr const char* kWireKeys = "Ctrl+T";
+inline constexpr const char* kSettingsKeys = "Ctrl+P";
+inline constexpr const char* kFreeBusKeys = "Ctrl+B";
 inline constexpr const char* kAboutKeys = "F1";
+
+/// What the title bar adds while the command memo holds changes no file has.
+inline constexpr const char* kModifiedMark = " *";
+
+/// The file dialogs of the main window, each with its own last folder and name.
+inline constexpr const char* kLoadCommandFilePurpose = "Load command file";
+inline constexpr const char* kSaveCommandFilePurpose = "Save command file";
+inline constexpr const char* kSaveReceiveFilePurpose = "Save receive file";
 
 /// Asked when the program is left with commands that no file holds.
 inline constexpr const char* kSaveChangesText =

@@ -22,6 +22,15 @@ QString ToQtFileFilter(const std::string& filter) {
     return entries.join(";;");
 }
 
+bool FilterNamesShowPatterns(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    if (parts.size() < 2) return false;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (!parts[i].contains("[" + parts[i + 1] + "]")) return false;
+    }
+    return true;
+}
+
 void WidgetMessageService::ShowMessage(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, parent_);
@@ -88,6 +97,7 @@ std::optional<std::string> WidgetMessageService::RunFileDialog(const FileDialogO
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!options.title.empty()) dialog.setWindowTitle(QString::fromStdString(options.title));
     dialog.setNameFilter(ToQtFileFilter(options.filter));
+    dialog.setOption(QFileDialog::HideNameFilterDetails, FilterNamesShowPatterns(options.filter));
     dialog.setDefaultSuffix(QString::fromStdString(options.defaultExtension));
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -96,14 +106,15 @@ std::optional<std::string> WidgetMessageService::RunFileDialog(const FileDialogO
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    QString& last = lastPaths_[options.purpose.empty() ? options.title : options.purpose];
     const QString preset =
-        options.fileName.empty() ? lastPath_ : QString::fromStdString(options.fileName);
+        options.fileName.empty() ? last : QString::fromStdString(options.fileName);
     if (!preset.isEmpty()) dialog.selectFile(preset);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    lastPath_ = dialog.selectedFiles().front();
-    return lastPath_.toStdString();
+    last = dialog.selectedFiles().front();
+    return last.toStdString();
 }
 
 } // namespace kestrin::platform

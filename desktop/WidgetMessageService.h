@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <map>
+
 class QMessageBox;
 class QWidget;
 
@@ -13,6 +15,10 @@ namespace kestrin::platform {
 /// Turns "I2C files [*.iic]|*.iic|All files [*.*]|*.*" into Qt's "name (patterns);;..." form.
 /// "*.*" becomes "*", since on this system a name need not have a dot.
 QString ToQtFileFilter(const std::string& filter);
+
+/// True when every name of the filter already shows its patterns ("I2C files [*.iic]"): the
+/// dialog then hides the patterns Qt's form adds, so that no name reads them twice.
+bool FilterNamesShowPatterns(const std::string& filter);
 
 /// Room beside a caption for what a window manager puts into a title bar: the icon and the
 /// close, maximise and minimise buttons.
@@ -41,7 +47,8 @@ class WidgetMessageService final : public MessageService {
     std::optional<std::string> RunFileDialog(const FileDialogOptions& options, bool save);
 
     QWidget* parent_;
-    QString lastPath_; ///< what the dialogs showed last, offered when no name is preset
+    /// What each dialog (by its purpose) chose last, offered when no name is preset.
+    std::map<std::string, QString> lastPaths_;
 };
 
 } // namespace kestrin::platform

@@ -4,6 +4,7 @@
 #include "dump/ChipChoice.h"
 #include "dump/TransferScope.h"
 
+#include "desktop/CloseKeys.h"
 #include "desktop/WaitCursor.h"
 #include "dump/DumpStatus.h"
 #include "dump/DumpTexts.h"
@@ -144,6 +145,7 @@ void TDumpForm::BuildControls() {
     Load1 = File1->addAction(QStringLiteral("&Load ..."), this, [this] { Load1Click(); });
     Save1 = File1->addAction(QStringLiteral("&Save ..."), this, [this] { Save1Click(); });
     Exit1 = File1->addAction(QStringLiteral("&Exit"), this, [this] { Exit1Click(); });
+    platform::CloseWithEscAndCtrlW(*this); // as File/Exit does
     BuildChipControls();
 
     StatusLine = new QLabel(this);

@@ -9,8 +9,11 @@ namespace kestrin::platform {
 struct FileDialogOptions {
     std::string filter;           ///< "I2C files [*.iic]|*.iic|All files [*.*]|*.*" form
     std::string defaultExtension; ///< added to a chosen name that has none, without the dot
-    std::string fileName;         ///< preset name; empty keeps what the dialog showed last
+    std::string fileName;         ///< preset name; empty keeps what this dialog showed last
     std::string title = {};       ///< the dialog's caption; empty leaves the platform's own
+    /// Which dialog this is ("Save receive file"): each keeps its own last folder and name, so
+    /// that one dialog never offers the file another one wrote. Empty: the title tells.
+    std::string purpose = {};
 };
 
 /// The answer to a question that may also be taken back.

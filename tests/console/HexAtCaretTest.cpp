@@ -77,6 +77,43 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"WiderValueKeepsLowByte", "1FF", +1, "00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// Where nothing was found: whether the spin leaves the text alone, as a byte put in there
+/// would run into a word.
+struct GlueCase {
+    const char* name;
+    const char* text;
+    int caret;
+    bool glues;
+};
+
+void PrintTo(const GlueCase& c, std::ostream* os) {
+    *os << c.name << ": '" << c.text << "' at " << c.caret;
+}
+
+class StepWouldGlueTest : public ::testing::TestWithParam<GlueCase> {};
+
+TEST_P(StepWouldGlueTest, OnlyBesideALetterOrDigit) {
+    const auto& c = GetParam();
+    const QString text = QString::fromLatin1(c.text);
+    EXPECT_EQ(StepWouldGlue(text, SelectHexAtCaret(text, c.caret)), c.glues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StepWouldGlueTest,
+                         ::testing::Values(
+                             // The designed insertion stays where the new byte stands on its own.
+                             GlueCase{"BetweenBlanks", "s  p", 2, false},
+                             GlueCase{"EmptyText", "", 0, false},
+                             GlueCase{"AtTheEndBehindABlank", "s A0 ", 5, false},
+                             GlueCase{"BehindAComma", "s A0,", 5, false},
+                             // A byte found is stepped, wherever it stands.
+                             GlueCase{"AByteAtTheCaret", "s A0 00", 4, false},
+                             // Glued to a letter: "s01", "01x", "p01" would be other commands.
+                             GlueCase{"RightBehindAStart", "s", 1, true},
+                             GlueCase{"RightBeforeAReceive", " x", 1, true},
+                             GlueCase{"BehindTheFirstLetter", "s A0", 1, true},
+                             GlueCase{"BetweenTwoLetters", "s xx p", 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StepHexByteErrors, ANonHexSelectionIsAConversionError) {
     try {
         StepHexByte("s", +1);

@@ -136,8 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{"OneDigit", "s 5 p", 3, true, "s 06 p"},
                       SpinCase{"NothingThereUp", "s  p", 2, true, "s 01 p"},
                       SpinCase{"NothingThereDown", "s  p", 2, false, "s FF p"},
-                      SpinCase{"CaretAtTheTextStart", "s A0", 0, true, "01s A0"},
-                      SpinCase{"BehindTheFirstLetter", "s A0", 1, true, "s01 A0"}),
+                      SpinCase{"AtTheEndBehindABlank", "s A0 ", 5, false, "s A0 FF"},
+                      // No hex byte there, and a byte put in would be glued to a letter: the
+                      // text stays as it is.
+                      SpinCase{"CaretAtTheTextStartBeforeALetter", "s A0", 0, true, "s A0"},
+                      SpinCase{"BehindTheFirstLetter", "s A0", 1, true, "s A0"},
+                      SpinCase{"BetweenTwoReceives", "s A1 xx p", 6, false, "s A1 xx p"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Four steps right take the character behind three digits along; being no digit, it is

@@ -182,7 +182,8 @@ TEST_P(ShortcutTest, WorksFromTheCommandMemo) {
     QTest::keyClick(form->SendMemo, key.key(), key.keyboardModifiers());
     const std::string name = c.name;
     EXPECT_EQ(messages.openDialogs.size(), name == "Open" ? 1u : 0u);
-    EXPECT_EQ(messages.saveDialogs.size(), name == "Save" ? 1u : 0u);
+    // With no file yet, Save asks for one as Save command file does.
+    EXPECT_EQ(messages.saveDialogs.size(), name == "Save" || name == "SaveAs" ? 1u : 0u);
     EXPECT_EQ(aboutShown, name == "About");
     EXPECT_EQ(form->isVisible(), name != "Quit");
     EXPECT_EQ(form->SendMemo->toPlainText(), ""); // no key reached the memo as text
@@ -191,6 +192,7 @@ TEST_P(ShortcutTest, WorksFromTheCommandMemo) {
 INSTANTIATE_TEST_SUITE_P(WindowHabitsTest, ShortcutTest,
                          ::testing::Values(ShortcutCase{"Open", QKeySequence("Ctrl+O")},
                                            ShortcutCase{"Save", QKeySequence("Ctrl+S")},
+                                           ShortcutCase{"SaveAs", QKeySequence("Ctrl+Shift+S")},
                                            ShortcutCase{"Quit", QKeySequence("Ctrl+Q")},
                                            ShortcutCase{"About", QKeySequence("F1")}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -198,11 +200,26 @@ INSTANTIATE_TEST_SUITE_P(WindowHabitsTest, ShortcutTest,
 TEST_F(WindowHabitsTest, TheMenusShowTheShortcuts) {
     Make();
     EXPECT_EQ(form->Loadsendfile1->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(form->Savesendfile1->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form->Save1->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form->Savesendfile1->shortcut(), QKeySequence("Ctrl+Shift+S"));
     EXPECT_EQ(form->Exit1->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(form->Dump1->shortcut(), QKeySequence("Ctrl+D"));
+    EXPECT_EQ(form->Wire1->shortcut(), QKeySequence("Ctrl+T"));
+    EXPECT_EQ(form->settings1->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(form->FreeBus1->shortcut(), QKeySequence("Ctrl+B"));
     EXPECT_EQ(form->About1->shortcut(), QKeySequence("F1"));
+    // No two items share a key.
+    QList<QKeySequence> keys;
+    for (QAction* item :
+         {form->Loadsendfile1, form->Save1, form->Savesendfile1, form->Savereceivefile1,
+          form->Exit1, form->Dump1, form->Wire1, form->settings1, form->FreeBus1, form->About1}) {
+        if (item->shortcut().isEmpty()) continue;
+        EXPECT_FALSE(keys.contains(item->shortcut())) << item->text().toStdString();
+        keys << item->shortcut();
+    }
     // The captions stay as they are.
     EXPECT_EQ(form->Loadsendfile1->text(), "&Load command file ...");
+    EXPECT_EQ(form->Savesendfile1->text(), "&Save command file ...");
     EXPECT_EQ(form->Exit1->text(), "&Exit");
 }
 
@@ -287,6 +304,58 @@ TEST_F(ExitPromptTest, LoadingOrSavingMakesTheMemoUnchangedAgain) {
     form->Loadsendfile1->trigger(); // loaded again: the typed change is gone
     form->close();
     EXPECT_TRUE(messages.questions.empty());
+}
+
+TEST_F(ExitPromptTest, CtrlSSavesIntoTheMemosFileWithoutADialog) {
+    Make();
+    const std::filesystem::path file = Path("mine.iic");
+    WriteBytes(file, "s A0 p\r\n");
+    messages.fileAnswers = {file.string()};
+    form->Loadsendfile1->trigger();
+    TypeCommands(" ; and more");
+    QTest::keyClick(form->SendMemo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.saveDialogs.size(), 0u) << "the memo has its file";
+    EXPECT_EQ(ReadBytes(file), "s A0 p\r\n ; and more\r\n");
+    form->close();
+    EXPECT_TRUE(messages.questions.empty()) << "saved: nothing left to ask about";
+    Reshow();
+    // Save command file still asks, offering the memo's file.
+    messages.fileAnswers = {};
+    QTest::keyClick(form->SendMemo, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(messages.saveDialogs.size(), 1u);
+    EXPECT_EQ(messages.saveDialogs[0].fileName, file.string());
+}
+
+TEST_F(ExitPromptTest, TheTitleMarksChangesNoFileHolds) {
+    Make();
+    EXPECT_EQ(form->windowTitle(), "Kestrin");
+    TypeCommands("s A0 p");
+    EXPECT_EQ(form->windowTitle(), "Kestrin *");
+    const std::filesystem::path file = Path("marked.iic");
+    messages.fileAnswers = {file.string()};
+    form->Savesendfile1->trigger();
+    EXPECT_EQ(form->windowTitle().toStdString(), "Kestrin - " + file.string());
+    TypeCommands(" ; more");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Kestrin - " + file.string() + " *");
+    form->SendMemo->undo();
+    EXPECT_EQ(form->windowTitle().toStdString(), "Kestrin - " + file.string())
+        << "undone back to what the file holds";
+}
+
+TEST_F(WindowHabitsTest, EachFileDialogIsOneOfItsOwn) {
+    Make();
+    messages.fileAnswers = {};
+    form->Loadsendfile1->trigger();
+    form->Savesendfile1->trigger();
+    form->Savereceivefile1->trigger();
+    ASSERT_EQ(messages.openDialogs.size(), 1u);
+    ASSERT_EQ(messages.saveDialogs.size(), 2u);
+    const std::string load = messages.openDialogs[0].purpose;
+    const std::string save = messages.saveDialogs[0].purpose;
+    const std::string receive = messages.saveDialogs[1].purpose;
+    EXPECT_FALSE(load.empty());
+    EXPECT_NE(load, save);
+    EXPECT_NE(save, receive) << "a receive file is never offered the command file's name";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "wire/window/WireCanvas.h"
 #include "wire/window/WireWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -23,6 +24,14 @@ std::string Labels(const wire::WireWindow& window) {
 }
 
 class WindowWire : public WindowFixture {};
+
+/// Whether `window` itself becomes the active window. QTest::qWaitForWindowActive also counts
+/// a window whose transient parent, the main window, is active.
+bool BecomesActive(QWidget& window) {
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &window; ++i)
+        QTest::qWait(10);
+    return QApplication::activeWindow() == &window;
+}
 
 TEST_F(WindowWire, ExtraWireOpensTheModelessWireWindow) {
     Make();
@@ -85,6 +94,58 @@ TEST_F(WindowWire, AScanIsOneRunOnTheBenchsOwnBus) {
     // 128 probes, each after its bus check's pulse: two transactions a probe.
     EXPECT_EQ(wire.Canvas()->Model().Decoding().transactions, 256);
     EXPECT_TRUE(wire.Summary()->text().startsWith("\"I2C List\" on the bench's bus"));
+}
+
+TEST_F(WindowWire, FreeStuckBusIsARunLikeAnyOther) {
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    config.stuckReadClocks = 4;
+    wireSource = [this](bus::TPI2C&) { return std::make_unique<backend::BenchWireSource>(*bench); };
+    Make(std::nullopt, config);
+    form->Wire1->trigger();
+    form->FreeBus1->trigger();
+    const wire::WireWindow& wire = *form->Wire();
+    ASSERT_EQ(form->Label1->text(), "I2C bus freed after 4 clocks.");
+    EXPECT_EQ(wire.Canvas()->Model().Recording().title, console::texts::kWireFreeBusTitle);
+    EXPECT_FALSE(wire.Canvas()->Model().Recording().Empty());
+    EXPECT_TRUE(wire.Summary()->text().startsWith("\"Free stuck bus\" on the bench's bus"));
+}
+
+/// Esc and the Close keys end the Wire window as its Close button does.
+class WireWindowKeys : public WindowFixture, public ::testing::WithParamInterface<QKeySequence> {};
+
+TEST_P(WireWindowKeys, CloseTheWindow) {
+    Make();
+    form->Wire1->trigger();
+    wire::WireWindow& wire = *form->Wire();
+    wire.activateWindow();
+    ASSERT_TRUE(BecomesActive(wire));
+    const QKeyCombination key = GetParam()[0];
+    // Sent to the canvas, which has the focus: it leaves these keys to the window.
+    QTest::keyClick(wire.Canvas(), key.key(), key.keyboardModifiers());
+    EXPECT_FALSE(wire.isVisible()) << GetParam().toString().toStdString();
+    EXPECT_TRUE(form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WireWindowKeys,
+                         ::testing::Values(QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")));
+
+TEST_F(WindowWire, SaveTraceLeavesTheWireWindowActive) {
+    Make();
+    SetCommands("s A0 p");
+    PlaceCaret(0);
+    Click(form->SendBtn);
+    form->Wire1->trigger();
+    wire::WireWindow& wire = *form->Wire();
+    // The dialog, like every box, belongs to the main window, which it activates.
+    messages.onFileDialog = [this] {
+        form->activateWindow();
+        ASSERT_TRUE(BecomesActive(*form));
+    };
+    messages.fileAnswers = {Path("run.vcd").string()};
+    ASSERT_TRUE(BecomesActive(wire));
+    wire.SaveTraceClick();
+    EXPECT_TRUE(BecomesActive(wire));
+    EXPECT_TRUE(std::filesystem::exists(Path("run.vcd")));
 }
 
 } // namespace

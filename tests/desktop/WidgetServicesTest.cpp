@@ -162,6 +162,64 @@ TEST(WidgetMessageServiceTest, TheSaveDialogAddsTheDefaultExtensionAndOffersItNe
     EXPECT_EQ(offered, QStringList{dir.path() + "/LOG.iic"});
 }
 
+TEST(WidgetMessageServiceTest, EachDialogOffersOnlyWhatItChoseItself) {
+    QTemporaryDir dir;
+    WidgetMessageService service;
+    const std::string filter = "I2C files [*.iic]|*.iic|All files [*.*]|*.*";
+    const auto offeredBy = [&](FileDialogOptions options) {
+        QStringList offered;
+        AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+            offered = dialog.selectedFiles();
+            dialog.reject();
+        });
+        service.GetSaveFileName(options);
+        return offered;
+    };
+    FileDialogOptions trace{"VCD traces [*.vcd]|*.vcd|All files [*.*]|*.*", "vcd",
+                            (dir.path() + "/run").toStdString(), "Save trace"};
+    AnswerNextDialog<QFileDialog>(
+        [](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
+    ASSERT_EQ(service.GetSaveFileName(trace), (dir.path() + "/run.vcd").toStdString());
+
+    // Save command file never offers the trace just written, one click from replacing it.
+    FileDialogOptions commands{filter, "iic", ""};
+    commands.purpose = "Save command file";
+    EXPECT_FALSE(offeredBy(commands).contains(dir.path() + "/run.vcd"));
+    // The trace's own dialog still does, by its title.
+    trace.fileName.clear();
+    EXPECT_EQ(offeredBy(trace), QStringList{dir.path() + "/run.vcd"});
+    // Two dialogs with the same filter and no title, told apart by their purpose.
+    FileDialogOptions receive{filter, "iic", (dir.path() + "/got").toStdString()};
+    receive.purpose = "Save receive file";
+    AnswerNextDialog<QFileDialog>(
+        [](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
+    ASSERT_TRUE(service.GetSaveFileName(receive).has_value());
+    EXPECT_FALSE(offeredBy(commands).contains(dir.path() + "/got.iic"));
+    receive.fileName.clear();
+    EXPECT_EQ(offeredBy(receive), QStringList{dir.path() + "/got.iic"});
+}
+
+TEST(WidgetMessageServiceTest, FilterNamesThatShowTheirPatternsAreNotDoubled) {
+    EXPECT_TRUE(FilterNamesShowPatterns("VCD traces [*.vcd]|*.vcd|All files [*.*]|*.*"));
+    EXPECT_TRUE(FilterNamesShowPatterns("Binary files [*.bin]|*.bin"));
+    EXPECT_FALSE(FilterNamesShowPatterns("Pictures|*.png")) << "the patterns show nowhere else";
+    EXPECT_FALSE(FilterNamesShowPatterns("VCD traces [*.vcd]|*.vcd|Pictures|*.png"));
+    EXPECT_FALSE(FilterNamesShowPatterns(""));
+
+    WidgetMessageService service;
+    for (const auto& [filter, hidden] :
+         {std::pair{"VCD traces [*.vcd]|*.vcd|All files [*.*]|*.*", true},
+          std::pair{"Pictures|*.png", false}}) {
+        bool hides = !hidden;
+        AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+            hides = dialog.testOption(QFileDialog::HideNameFilterDetails);
+            dialog.reject();
+        });
+        service.GetOpenFileName({filter, "", ""});
+        EXPECT_EQ(hides, hidden) << filter;
+    }
+}
+
 class TopLevelErrorHandlerTest : public ::testing::Test {
   protected:
     void SetUp() override {

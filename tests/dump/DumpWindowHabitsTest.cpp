@@ -226,5 +226,33 @@ TEST(ByteProgress, TheLastByteIsShownWhenItComesSoonAfterTheStepBefore) {
     EXPECT_EQ(progress.Dialog().value(), 2);
 }
 
+/// Esc and the Close keys end the dump window as File/Exit does; Esc in a cell's editor ends
+/// only the editing.
+TEST_F(DumpWindowHabits, EscAndCtrlWCloseTheWindow) {
+    for (const QKeySequence keys : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->HexGrid1->setFocus();
+        const QKeyCombination key = keys[0];
+        QTest::keyClick(form->HexGrid1, key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(form->isVisible()) << keys.toString().toStdString();
+    }
+}
+
+TEST_F(DumpWindowHabits, EscInACellsEditorLeavesTheWindowOpen) {
+    Read("16", "A0");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->HexGrid1->setFocus();
+    form->HexGrid1->SetAdr(0);
+    QTest::keyClick(form->HexGrid1, Qt::Key_A); // a typed digit opens the cell's editor
+    auto* editor = form->HexGrid1->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
+
 } // namespace
 } // namespace kestrin::dump

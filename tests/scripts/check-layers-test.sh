@@ -68,6 +68,7 @@ cases() {
   expect PASS console/Plain.cpp '#include "desktop/WaitCursor.h"'
   expect PASS wire/window/Plain.cpp '#include <QWidget>'
   expect PASS wire/window/Plain.cpp '#include "wire/WireViewModel.h"'
+  expect PASS wire/window/Plain.cpp '#include "desktop/CloseKeys.h"'
   expect PASS console/Plain.cpp '#include "wire/window/WireWindow.h"'
   expect PASS tests/Plain.cpp '#include "app/AppOptions.h"'
   expect PASS perf/Plain.cpp '#include <QWidget>'

@@ -4,6 +4,7 @@
 #include "platform/MessageService.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,9 +54,11 @@ class FakeMessageService final : public platform::MessageService {
     std::deque<bool> confirmAnswers;                    ///< Yes/No answers, in order; No when empty
     std::deque<platform::Answer> questionAnswers;       ///< Yes/No/Cancel answers; No when empty
     std::deque<std::optional<std::string>> fileAnswers; ///< chosen paths; cancel when empty
+    std::function<void()> onFileDialog; ///< what a real dialog would do meanwhile, if set
 
   private:
     std::optional<std::string> Next() {
+        if (onFileDialog) onFileDialog();
         if (fileAnswers.empty()) return std::nullopt;
         auto answer = fileAnswers.front();
         fileAnswers.pop_front();

@@ -1,5 +1,6 @@
 #include "wire/window/WireWindow.h"
 
+#include "desktop/CloseKeys.h"
 #include "platform/MessageService.h"
 #include "wire/WireVcd.h"
 #include "wire/window/WireCanvas.h"
@@ -70,6 +71,7 @@ WireWindow::WireWindow(platform::MessageService& messages, QWidget* parent)
     connect(canvas_, &WireCanvas::rangeChanged, this, &WireWindow::UpdateScrollBar);
     connect(scroll_, &QScrollBar::valueChanged, this, &WireWindow::ScrollBarMoved);
 
+    platform::CloseWithEscAndCtrlW(*this);
     save_->setEnabled(false);
     UpdateSummary();
     resize(960, sizeHint().height());
@@ -170,6 +172,10 @@ void WireWindow::SaveTraceClick() {
     platform::FileDialogOptions options{kTraceFileFilter, kTraceFileExtension, ""};
     options.title = "Save trace";
     const auto chosen = messages_.GetSaveFileName(options);
+    // The dialog belongs to the main window, which its end brings up: this window comes back
+    // on top, where the user was.
+    raise();
+    activateWindow();
     if (!chosen) return;
     if (const auto failure = wire::SaveVcd(*chosen, recording))
         messages_.ShowMessage(*failure, "Error");
