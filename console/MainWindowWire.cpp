@@ -5,7 +5,10 @@
 #include "wire/DriverWireSource.h"
 #include "wire/window/WireWindow.h"
 
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace kestrin::console {
 
@@ -19,8 +22,18 @@ void TForm1::PlaceWireWindow() {
     if (screen == nullptr) return;
     // Before it is first shown the Wire window has no frame yet: it will get one like ours.
     const QSize frame = frameGeometry().size() - geometry().size();
-    wireWindow_->move(
-        PlaceBeside(frameGeometry(), wireWindow_->size() + frame, screen->availableGeometry()));
+    // What the user reads after a run, the receive memo and the status bar below it; then
+    // the title bar and the menu.
+    const auto global = [](const QWidget* w) {
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    QRect results = global(ReceiveMemo);
+    if (statusBar()->isVisible()) results = results.united(global(statusBar()));
+    const QRect menu = global(menuBar());
+    const QRect top(frameGeometry().topLeft(), QPoint(frameGeometry().right(), menu.bottom()));
+    const QRect keep[] = {results, top};
+    wireWindow_->move(PlaceBeside(frameGeometry(), wireWindow_->size() + frame,
+                                  screen->availableGeometry(), keep));
 }
 
 void TForm1::Wire1Click() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace kestrin::wire {
 
@@ -25,6 +27,61 @@ std::string Trimmed(double value, const char* unit) {
 }
 
 } // namespace
+
+std::vector<ViolationLabel>
+LabelViolations(const std::vector<WireViewModel::PlacedViolation>& violations,
+                const std::function<double(const std::string&)>& textWidth, double gap) {
+    struct Group {
+        double x0;
+        double x1;
+        std::vector<std::pair<std::string, int>> counts; ///< by name, in order of time
+        int marks = 0;
+    };
+    std::vector<ViolationLabel> labels;
+    std::optional<Group> group;
+    double before = -1e18; // the right end of the last label written, before the group
+    const auto textOf = [](const Group& g) {
+        if (g.marks == 1) return g.counts.front().first;
+        std::string text;
+        for (const auto& [name, count] : g.counts)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " x " + name;
+        return text;
+    };
+    const auto labelOf = [&](const Group& g) {
+        ViolationLabel label;
+        label.text = textOf(g);
+        label.width = textWidth(label.text);
+        // Centred over its marks, but never into the label before it.
+        label.left = std::max((g.x0 + g.x1) / 2 - label.width / 2, before + gap);
+        label.marks = g.marks;
+        return label;
+    };
+    for (const auto& v : violations) {
+        const std::string name(platform::LimitOf(v.interval.parameter).name);
+        const double x1 = std::max(v.x1, v.x0 + 2); // as wide as the view draws the mark
+        if (group) {
+            const ViolationLabel current = labelOf(*group);
+            const double own = (v.x0 + x1) / 2 - textWidth(name) / 2;
+            if (own < current.left + current.width + gap) {
+                group->x1 = std::max(group->x1, x1);
+                auto found = std::find_if(group->counts.begin(), group->counts.end(),
+                                          [&](const auto& c) { return c.first == name; });
+                if (found == group->counts.end()) {
+                    group->counts.emplace_back(name, 1);
+                } else {
+                    ++found->second;
+                }
+                ++group->marks;
+                continue;
+            }
+            labels.push_back(current);
+            before = current.left + current.width;
+        }
+        group = Group{v.x0, x1, {{name, 1}}, 1};
+    }
+    if (group) labels.push_back(labelOf(*group));
+    return labels;
+}
 
 std::string FormatDuration(std::int64_t ns) {
     const double v = static_cast<double>(ns);

@@ -6,6 +6,7 @@
 #include "wire/WireRecording.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,23 @@ class WireViewModel {
     std::int64_t beginNs_ = 0;
     std::int64_t endNs_ = 2 * kMarginNs;
 };
+
+/// A name written under the violation marks: over one mark, or over a run of marks too close
+/// to name each ("7 x tLOW").
+struct ViolationLabel {
+    double left;  ///< where the text starts
+    double width; ///< the text's width
+    std::string text;
+    int marks; ///< how many violations it names
+};
+
+/// The labels for `violations` (in the order of time, as VisibleViolations gives them), where
+/// `textWidth` measures a text: each mark gets its name centred over it where that leaves
+/// `gap` pixels to the label before; marks whose names would run into each other share one
+/// label that counts them by name ("7 x tLOW", "5 x tLOW, 2 x tHIGH").
+std::vector<ViolationLabel>
+LabelViolations(const std::vector<WireViewModel::PlacedViolation>& violations,
+                const std::function<double(const std::string&)>& textWidth, double gap = 8);
 
 /// "12.5 us" / "1.25 ms" / "800 ns" for a duration.
 std::string FormatDuration(std::int64_t ns);

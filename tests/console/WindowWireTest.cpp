@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace kestrin::testing {
 namespace {
@@ -53,6 +55,20 @@ TEST_F(WindowWire, TheWindowIsPlacedOnceAndKeepsWhereItWasMovedTo) {
     wire.close();
     form->Wire1->trigger();
     EXPECT_EQ(wire.pos(), screen.topLeft() + QPoint(7, 9));
+}
+
+TEST_F(WindowWire, TheFirstPlaceLeavesTheReceiveMemoAndTheStatusBarInSight) {
+    Make();
+    form->Wire1->trigger();
+    const wire::WireWindow& wire = *form->Wire();
+    const QRect memo(form->ReceiveMemo->mapToGlobal(QPoint(0, 0)), form->ReceiveMemo->size());
+    const QRect status(form->statusBar()->mapToGlobal(QPoint(0, 0)), form->statusBar()->size());
+    const QRect screen = form->screen()->availableGeometry();
+    // The test screen is no larger than the main window: the Wire window can only go over it,
+    // and there is room above the receive memo.
+    ASSERT_LT(wire.frameGeometry().height(), memo.top() - screen.top());
+    EXPECT_FALSE(wire.frameGeometry().intersects(memo));
+    EXPECT_FALSE(wire.frameGeometry().intersects(status));
 }
 
 TEST_F(WindowWire, TheLastLineRunShowsWhenTheWindowOpensAndEachNewRunFollows) {

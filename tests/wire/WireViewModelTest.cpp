@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace kestrin::wire {
 namespace {
 
@@ -127,6 +131,77 @@ TEST(ViewEmpty, ARecordingWithoutChangesShowsItsMarginsAndNoEvents) {
     EXPECT_TRUE(model.VisibleEvents().empty());
     EXPECT_EQ(model.Steps(true).size(), 1u);
 }
+
+/// Violation marks at the given x positions (2 px wide each), of one parameter or another.
+std::vector<WireViewModel::PlacedViolation>
+Marks(std::initializer_list<std::pair<double, platform::TimingParameter>> at) {
+    std::vector<WireViewModel::PlacedViolation> marks;
+    for (const auto& [x, parameter] : at)
+        marks.push_back({{parameter, 0, 1}, x, x + 2});
+    return marks;
+}
+
+struct LabelCase {
+    const char* name;
+    std::vector<WireViewModel::PlacedViolation> marks;
+    std::vector<std::string> texts; ///< the labels, left to right
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViolationLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(ViolationLabels, NameEachMarkWhereThereIsRoomAndCountTheCrowdedOnes) {
+    const LabelCase& c = GetParam();
+    // 6 px a character, as a small fixed font would give.
+    const auto width = [](const std::string& text) { return 6.0 * text.size(); };
+    const auto labels = LabelViolations(c.marks, width);
+    std::vector<std::string> texts;
+    int marks = 0;
+    for (const ViolationLabel& label : labels) {
+        texts.push_back(label.text);
+        marks += label.marks;
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(marks, static_cast<int>(c.marks.size())) << "every mark is named once";
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        EXPECT_GE(labels[i].left, labels[i - 1].left + labels[i - 1].width + 8)
+            << labels[i - 1].text << " runs into " << labels[i].text;
+    }
+}
+
+using platform::TimingParameter;
+constexpr auto kLow = TimingParameter::tLOW;
+constexpr auto kHigh = TimingParameter::tHIGH;
+INSTANTIATE_TEST_SUITE_P(
+    Marks, ViolationLabels,
+    ::testing::Values(LabelCase{"NoMarks", {}, {}},
+                      // "tLOW" is 24 px wide: marks 100 px apart each get their own name.
+                      LabelCase{"SpreadMarksEachNamed",
+                                Marks({{100, kLow}, {200, kHigh}, {300, kLow}}),
+                                {"tLOW", "tHIGH", "tLOW"}},
+                      // Seven clock periods 10 px apart, as a zoomed-out fast run draws them.
+                      LabelCase{"SevenCrowdedMarksShareALabel",
+                                Marks({{100, kLow},
+                                       {110, kLow},
+                                       {120, kLow},
+                                       {130, kLow},
+                                       {140, kLow},
+                                       {150, kLow},
+                                       {160, kLow}}),
+                                {"7 x tLOW"}},
+                      // Two kinds in one crowd, counted by name in the order they come.
+                      LabelCase{"MixedCrowdCountsEachName",
+                                Marks({{100, kLow}, {108, kHigh}, {116, kLow}}),
+                                {"2 x tLOW, 1 x tHIGH"}},
+                      // Two crowds far apart stay two labels; a lone mark between keeps its name.
+                      LabelCase{
+                          "TwoCrowdsAndOneBetween",
+                          Marks({{100, kLow}, {105, kLow}, {400, kHigh}, {700, kLow}, {706, kLow}}),
+                          {"2 x tLOW", "tHIGH", "2 x tLOW"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrin::wire

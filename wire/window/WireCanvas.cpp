@@ -315,8 +315,8 @@ void WireCanvas::PaintEvents(QPainter& p, const Rows& rows) const {
 
 void WireCanvas::PaintViolations(QPainter& p, const Rows& rows) const {
     const QFontMetrics fm = fontMetrics();
-    double labelsEnd = -1e9; // names are written only where they do not run into the last one
-    for (const auto& v : model_.VisibleViolations()) {
+    const auto violations = model_.VisibleViolations();
+    for (const auto& v : violations) {
         const double w = std::max(2.0, v.x1 - v.x0);
         QColor band = kViolation;
         band.setAlpha(40);
@@ -326,16 +326,20 @@ void WireCanvas::PaintViolations(QPainter& p, const Rows& rows) const {
         p.setPen(QPen(kViolation, 1));
         p.drawLine(QPointF(v.x0, rows.violationsTop + rows.violationsHeight),
                    QPointF(v.x0 + w, rows.violationsTop + rows.violationsHeight));
-        const QString name = QString::fromUtf8(
-            platform::LimitOf(v.interval.parameter).name.data(),
-            static_cast<int>(platform::LimitOf(v.interval.parameter).name.size()));
-        const int tw = fm.horizontalAdvance(name);
-        const double left = v.x0 + w / 2 - tw / 2.0 - 2;
-        if (left > labelsEnd && left >= 0 && left + tw <= model_.Width()) {
-            p.drawText(QRectF(left, rows.violationsTop, tw + 4, rows.violationsHeight),
-                       Qt::AlignCenter, name);
-            labelsEnd = left + tw + 8;
-        }
+    }
+    // Marks too close to name each share one label that counts them ("7 x tLOW").
+    const auto width = [&fm](const std::string& text) {
+        return static_cast<double>(fm.horizontalAdvance(QString::fromStdString(text)));
+    };
+    double labelsEnd = -1e9;
+    for (const wire::ViolationLabel& label : wire::LabelViolations(violations, width)) {
+        // A label at either edge is moved inside the view, unless that runs into the last one.
+        const double left =
+            std::clamp(label.left, 0.0, std::max(0.0, model_.Width() - label.width - 4));
+        if (left < labelsEnd || left + label.width > model_.Width()) continue;
+        p.drawText(QRectF(left, rows.violationsTop, label.width + 4, rows.violationsHeight),
+                   Qt::AlignCenter, QString::fromStdString(label.text));
+        labelsEnd = left + label.width + 4;
     }
 }
 
