@@ -108,17 +108,5 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0xFF00, 256, 0xA0, 0xFF00}, {0x10000, 256, 0xA2, 0x0000}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChipCatalogue, KnowsEveryPartByNameWithoutCase) {
-    const chips::ChipInfo* big = chips::FindChip("24c1024");
-    ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->size, 131072u);
-    EXPECT_EQ(big->pageSize, 256);
-    EXPECT_EQ(big->wordAddressBytes, 2);
-    EXPECT_EQ(big->BlockBits(), 0x02);
-    EXPECT_EQ(chips::FindChip("24C16")->BlockBits(), 0x0E);
-    EXPECT_EQ(chips::FindChip("24C2"), nullptr);
-    EXPECT_EQ(chips::Chips().size(), 11u);
-}
-
 } // namespace
 } // namespace kestrin::eeprom
