@@ -152,20 +152,36 @@ void TForm1::FormCreate() {
     QCoreApplication::processEvents();
 
     std::exception_ptr failure;
+    startingUp_ = true;
     try {
         StartUp();
     } catch (...) {
         failure = std::current_exception();
     }
+    startingUp_ = false;
     AboutBox->hide();
     AboutBox->Button1->setEnabled(true);
     // Also when the start-up stopped early, the status bar names the port the driver has.
     ShowBackendLine();
     if (failure) errors_.Report(failure);
+    if (!unsavedNotice_.empty()) messages_->ShowMessage(unsavedNotice_, kApplicationTitle);
+}
+
+void TForm1::SettingsNotSaved(const std::string& reason) {
+    const std::string text = reason + "\n\n" + texts::kSettingsInMemoryText;
+    if (startingUp_) {
+        unsavedNotice_ = text;
+        return;
+    }
+    messages_->ShowMessage(text, kApplicationTitle);
 }
 
 void TForm1::StartUp() {
     IniFile = std::make_unique<platform::IniFile>(settingsFile_);
+    // A settings file that cannot be written (read-only, a folder, a full disk) must not
+    // leave a window without its port and delay: the settings stay in memory, said once.
+    IniFile->KeepInMemoryWhenUnwritable(
+        [this](const std::string& reason) { SettingsNotSaved(reason); });
 
     I2C = std::make_unique<bus::TPI2C>(bus::TPI2CServices{*port_, *ticks_, *beeper_, *pump_});
     I2C->SetErrorLabel(statusLabel_.get());

@@ -192,6 +192,11 @@ class TForm1 : public QMainWindow {
     void PlaceOnScreen();
     void FormCreate();
     void StartUp();
+    /// Once, when the settings file cannot be written: the reason and that the settings stay
+    /// in memory. During the start-up it waits until the splash is gone.
+    void SettingsNotSaved(const std::string& reason);
+    bool startingUp_ = false;
+    std::string unsavedNotice_;
 
     // The pin settings dialog and the dump window, which their own folders build.
     void CreatePinSettingsDialog();

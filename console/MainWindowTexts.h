@@ -64,4 +64,8 @@ inline constexpr const char* kSaveReceiveFilePurpose = "Save receive file";
 inline constexpr const char* kSaveChangesText =
     "The command memo has changed since it was loaded or saved. Save it?";
 
+/// After the reason the settings file cannot be written: what the program does instead.
+inline constexpr const char* kSettingsInMemoryText =
+    "Kestrin goes on with its settings in memory; what changes now is not saved.";
+
 } // namespace kestrin::console::texts

@@ -159,6 +159,8 @@ void TDumpForm::BuildControls() {
 void TDumpForm::FormCreate() {
     deviceAdr_ = eeprom::kNoDevice;
     iniFile_ = std::make_unique<platform::IniFile>(settingsFile_);
+    // Shares the main window's copy when the file cannot be written; the main window says so.
+    iniFile_->KeepInMemoryWhenUnwritable();
     SizeEdit->setText(QString::fromLatin1(kDefaultSize));
     AdrEdit->setText(QString::fromLatin1(kDefaultAdr));
     SetTypeIndex(kDefaultType);

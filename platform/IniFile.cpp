@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kestrin::platform {
@@ -13,6 +14,31 @@ namespace kestrin::platform {
 namespace {
 
 constexpr std::size_t kMaxValueLength = 255;
+
+/// The settings of a file that could not be written, held for the rest of the run. One per
+/// path, shared by every settings file object on it that keeps settings in memory: it stands
+/// in for the file they all read.
+struct MemoryCopy {
+    std::vector<std::string> lines;
+    std::string reason;
+};
+
+std::map<std::filesystem::path, MemoryCopy>& MemoryCopies() {
+    static std::map<std::filesystem::path, MemoryCopy> copies;
+    return copies;
+}
+
+std::filesystem::path CopyKey(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return (absolute.empty() ? path : absolute).lexically_normal();
+}
+
+MemoryCopy* FindCopy(const std::filesystem::path& path) {
+    auto& copies = MemoryCopies();
+    const auto it = copies.find(CopyKey(path));
+    return it == copies.end() ? nullptr : &it->second;
+}
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -99,7 +125,27 @@ std::vector<IniLine> ParseIni(std::string_view text) {
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
+void IniFile::KeepInMemoryWhenUnwritable(UnsavedNotice notice) {
+    keepInMemory_ = true;
+    notice_ = std::move(notice);
+    // Another object on this path may have met the failure already; this one hears it too.
+    if (const MemoryCopy* copy = FindCopy(path_)) Tell(copy->reason);
+}
+
+bool IniFile::InMemory() const {
+    return keepInMemory_ && FindCopy(path_) != nullptr;
+}
+
+void IniFile::Tell(const std::string& reason) {
+    if (told_ || !notice_) return;
+    told_ = true;
+    notice_(reason);
+}
+
 std::vector<std::string> IniFile::LoadLines() const {
+    if (keepInMemory_) {
+        if (const MemoryCopy* copy = FindCopy(path_)) return copy->lines;
+    }
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
         std::error_code ec;
@@ -117,14 +163,23 @@ std::vector<std::string> IniFile::LoadLines() const {
 }
 
 void IniFile::StoreLines(const std::vector<std::string>& lines) {
+    if (keepInMemory_) {
+        if (MemoryCopy* copy = FindCopy(path_)) {
+            copy->lines = lines;
+            return;
+        }
+    }
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
     if (const auto failure = WriteFileAtomically(path_, text)) {
-        throw SettingsFileError("Cannot write the settings file " + path_.string() + ": " +
-                                *failure);
+        const std::string reason =
+            "Cannot write the settings file " + path_.string() + ": " + *failure;
+        if (!keepInMemory_) throw SettingsFileError(reason);
+        MemoryCopies()[CopyKey(path_)] = {lines, reason};
+        Tell(reason);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,19 @@ class IniFile {
 
     const std::filesystem::path& FileName() const { return path_; }
 
+    /// Hears why the settings cannot be saved: the write error's text, naming the file.
+    using UnsavedNotice = std::function<void(const std::string& reason)>;
+
+    /// For a program that must go on when its settings cannot be saved (a read-only file, a
+    /// folder in its place, a full disk): from now on a write that cannot replace the file
+    /// keeps the settings in memory instead of raising, and every later read and write of
+    /// every object on this path that asked the same uses that copy until the program ends,
+    /// so two windows on one file still see each other's settings. `notice`, when given,
+    /// hears the reason once.
+    void KeepInMemoryWhenUnwritable(UnsavedNotice notice = {});
+    /// The settings are held in memory, not in the file (see KeepInMemoryWhenUnwritable).
+    bool InMemory() const;
+
     /// At most 255 characters, enough for every value the program stores, so a hand-edited
     /// line cannot grow a field without bound; the default for an absent key.
     std::string ReadString(std::string_view section, std::string_view key,
@@ -66,8 +80,12 @@ class IniFile {
     std::optional<std::string> Lookup(std::string_view section, std::string_view key) const;
     std::vector<std::string> LoadLines() const;
     void StoreLines(const std::vector<std::string>& lines);
+    void Tell(const std::string& reason);
 
     std::filesystem::path path_;
+    bool keepInMemory_ = false;
+    UnsavedNotice notice_;
+    bool told_ = false;
 };
 
 } // namespace kestrin::platform

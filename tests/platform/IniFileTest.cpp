@@ -108,3 +108,55 @@ TEST_F(IniFileTest, LongValuesAreCutAt255Characters) {
 }
 
 } // namespace
+
+namespace {
+
+// A program that must go on keeps its settings in memory once the file cannot be written:
+// both objects on the path see the same settings, the reason is heard once, the file stays.
+TEST_F(IniFileTest, AnUnwritableFileKeepsTheSettingsInMemoryForEveryObjectThatAsks) {
+    Put("[S]\nA=1\n");
+    ::chmod(Path().c_str(), 0444);
+    std::vector<std::string> heard;
+    IniFile main(Path());
+    main.KeepInMemoryWhenUnwritable([&](const std::string& reason) { heard.push_back(reason); });
+    IniFile other(Path());
+    other.KeepInMemoryWhenUnwritable();
+    IniFile plain(Path());
+
+    EXPECT_FALSE(main.InMemory());
+    main.WriteString("S", "B", "2");
+    EXPECT_TRUE(main.InMemory());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0],
+              "Cannot write the settings file " + Path().string() + ": " + "the file is read-only");
+    other.WriteString("T", "C", "3");
+    main.EraseSection("S");
+    EXPECT_EQ(main.ReadString("T", "C", "-"), "3");
+    EXPECT_FALSE(other.SectionExists("S"));
+    EXPECT_EQ(heard.size(), 1u) << "heard once";
+    // An object that did not ask reads the file and raises as before.
+    EXPECT_EQ(plain.ReadString("S", "A", "-"), "1");
+    EXPECT_THROW(plain.WriteString("S", "A", "9"), SettingsFileError);
+    EXPECT_EQ(Get(), "[S]\nA=1\n");
+
+    // One that asks later, with a notice, hears the reason that came before it.
+    IniFile late(Path());
+    late.KeepInMemoryWhenUnwritable([&](const std::string& reason) { heard.push_back(reason); });
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(late.ReadString("T", "C", "-"), "3");
+    ::chmod(Path().c_str(), 0644);
+}
+
+TEST_F(IniFileTest, AFolderInPlaceOfTheFileReadsEmptyAndKeepsTheSettingsInMemory) {
+    std::filesystem::create_directory(Path());
+    std::string heard;
+    IniFile ini(Path());
+    ini.KeepInMemoryWhenUnwritable([&](const std::string& reason) { heard = reason; });
+    EXPECT_EQ(ini.ReadString("S", "A", "-"), "-");
+    ini.WriteInteger("S", "A", 7);
+    EXPECT_EQ(ini.ReadInteger("S", "A", 0), 7);
+    EXPECT_NE(heard.find(Path().string()), std::string::npos) << heard;
+    EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+} // namespace
