@@ -99,7 +99,7 @@ int FinishSession(CliSession& session, int code, std::ostream& err) {
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err, bool errIsTerminal) {
+           std::ostream& err, bool errIsTerminal, const SessionOpener& open) {
     CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
                  "simulated bench where there is no port.",
                  "kestrin-cli"};
@@ -155,7 +155,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     try {
         for (auto& [command, handler] : commands) {
             if (!command->parsed()) continue;
-            CommandRun run(global, in, out, err);
+            CommandRun run(global, in, out, err, open);
             const int code = handler(run);
             CliSession* session = run.OpenedSession();
             return session ? FinishSession(*session, code, err) : code;

@@ -58,15 +58,12 @@ void RequireBenchAdapter(const sim::Bench& bench, const std::optional<bus::PortC
 
 } // namespace
 
-CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), pump_(std::make_unique<CancellingPump>()), timing_(options.timing) {
-    // Before the backend and the calibration, so that a wrong profile, delay or port costs
-    // nothing.
-    const profiles::WorkingProfile profile = ChooseProfile(options);
-    std::optional<std::int32_t> delay;
+SessionChoices CheckSessionOptions(const GlobalOptions& options) {
+    SessionChoices choices;
+    choices.profile = ChooseProfile(options);
     if (!platform::SameName(options.delay, "auto")) {
-        delay = platform::TryStrToInt(options.delay);
-        if (!delay || *delay < 0 || *delay > 65535) {
+        choices.delay = platform::TryStrToInt(options.delay);
+        if (!choices.delay || *choices.delay < 0 || *choices.delay > 65535) {
             throw UsageError("--delay takes 0 to 65535 or auto, not '" + options.delay + "'");
         }
     }
@@ -76,9 +73,18 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
         throw UsageError("--stretch-timeout takes 0 to " + std::to_string(kMaxStretchTimeoutMs) +
                          " ms, not '" + options.stretchTimeout + "'");
     }
+    choices.stretchLimitMs = *stretchLimitMs;
+    if (!options.port.empty()) choices.port = ParsePortOption(options.port);
+    return choices;
+}
 
-    std::optional<bus::PortChoice> port;
-    if (!options.port.empty()) port = ParsePortOption(options.port);
+CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ostream& err)
+    : out_(out), err_(err), pump_(std::make_unique<CancellingPump>()), timing_(options.timing) {
+    SessionChoices choices = CheckSessionOptions(options);
+    const profiles::WorkingProfile& profile = choices.profile;
+    const std::optional<std::int32_t> delay = choices.delay;
+    const std::int32_t stretchLimitMs = choices.stretchLimitMs;
+    std::optional<bus::PortChoice>& port = choices.port;
 
     backend::ChosenBackend chosen = MakeBackend(options, err_);
     if (chosen.Bench != nullptr) RequireBenchAdapter(*chosen.Bench, port);
@@ -103,9 +109,9 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     driver_ = std::make_unique<bus::TPI2C>(services);
     driver_->SetErrorLabel(&label_);
     pump_->Cancels(driver_.get());
-    if (*stretchLimitMs > 0) {
-        driver_->SetStretchLimitMs(*stretchLimitMs);
-        driver_->OnClockHeld = [this, ms = *stretchLimitMs](bus::TPI2C*) {
+    if (stretchLimitMs > 0) {
+        driver_->SetStretchLimitMs(stretchLimitMs);
+        driver_->OnClockHeld = [this, ms = stretchLimitMs](bus::TPI2C*) {
             err_ << "Error: SCL held low for more than " << ms
                  << " ms (--stretch-timeout); the transfer was cancelled\n";
             busFailed_ = true;

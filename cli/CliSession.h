@@ -1,10 +1,12 @@
 #pragma once
 // Everything one kestrin-cli invocation runs on: the backend, the driver's services, the driver.
 
+#include "bus/PortChoice.h"
 #include "bus/TPI2C.h"
 #include "cli/CancellingPump.h"
 #include "platform/PortIo.h"
 #include "platform/Services.h"
+#include "profiles/WorkingProfile.h"
 
 #include <iosfwd>
 #include <memory>
@@ -53,6 +55,19 @@ class UsageError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+/// What the global options ask of a session, each one checked: the profile (read from the
+/// settings file), the bus delay, the stretch limit and the port. Reaches no port.
+struct SessionChoices {
+    profiles::WorkingProfile profile;
+    std::optional<std::int32_t> delay; ///< none: the calibrated delay
+    std::int32_t stretchLimitMs = 0;   ///< 0: wait without limit
+    std::optional<bus::PortChoice> port;
+};
+
+/// Checks the options a session takes before its backend and calibration, so that a wrong
+/// profile, delay or port costs nothing. Throws UsageError naming the option.
+SessionChoices CheckSessionOptions(const GlobalOptions& options);
 
 class CliSession {
   public:

@@ -40,13 +40,16 @@ std::span<const CommandRow> CommandTable() {
 }
 
 CommandRun::CommandRun(GlobalOptions& global, std::istream& in, std::ostream& out,
-                       std::ostream& err)
-    : global_(global), in_(in), out_(out), err_(err) {}
+                       std::ostream& err, SessionOpener open)
+    : global_(global), in_(in), out_(out), err_(err), open_(std::move(open)) {}
 
 CommandRun::~CommandRun() = default;
 
 CliSession& CommandRun::Session() {
-    if (!session_) session_ = std::make_unique<CliSession>(global_, out_, err_);
+    if (!session_) {
+        session_ =
+            open_ ? open_(global_, out_, err_) : std::make_unique<CliSession>(global_, out_, err_);
+    }
     return *session_;
 }
 

@@ -4,6 +4,7 @@
 // arguments first and opens the session (the backend and the calibration) only then, so that a
 // typo costs no calibration.
 
+#include "cli/CliMain.h"
 #include "cli/CliSession.h"
 
 #include <functional>
@@ -20,7 +21,8 @@ namespace kestrin::cli {
 /// One invocation as a handler sees it: the global options, the streams, and the session.
 class CommandRun {
   public:
-    CommandRun(GlobalOptions& global, std::istream& in, std::ostream& out, std::ostream& err);
+    CommandRun(GlobalOptions& global, std::istream& in, std::ostream& out, std::ostream& err,
+               SessionOpener open = {});
     ~CommandRun();
 
     GlobalOptions& Global() { return global_; }
@@ -37,6 +39,7 @@ class CommandRun {
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
+    SessionOpener open_;
     std::unique_ptr<CliSession> session_;
 };
 

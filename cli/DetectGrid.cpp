@@ -1,6 +1,7 @@
 #include "cli/DetectGrid.h"
 
 #include "cli/I2cToolsNumbers.h"
+#include "platform/Conversion.h"
 
 #include <stdexcept>
 
@@ -26,12 +27,12 @@ std::uint8_t RangeBound(const std::string& text, const char* name, std::uint8_t 
                         std::uint8_t high, bool all) {
     const auto value = ParseCNumber(text);
     if (!value) {
-        throw std::invalid_argument(std::string(name) + " '" + text +
+        throw std::invalid_argument(std::string(name) + " '" + platform::PrintableText(text) +
                                     "' is not a number (0x08, 8 or 010)");
     }
     if (*value < low || *value > high) {
-        std::string message = std::string(name) + " '" + text + "' is outside " +
-                              FormatHexByte(low) + " to " + FormatHexByte(high);
+        std::string message = std::string(name) + " '" + platform::PrintableText(text) +
+                              "' is outside " + FormatHexByte(low) + " to " + FormatHexByte(high);
         if (!all && (*value < kFirstRegularAddress || *value > kLastRegularAddress) &&
             *value <= kLastAddress) {
             message += " (-a allows 0x00 to 0x7f)";
@@ -56,7 +57,8 @@ DetectRange ChooseDetectRange(const std::optional<std::string>& first,
     const std::uint8_t from = RangeBound(*first, "FIRST", range.first, range.last, all);
     const std::uint8_t to = RangeBound(*last, "LAST", range.first, range.last, all);
     if (to < from) {
-        throw std::invalid_argument("LAST '" + *last + "' is below FIRST " + FormatHexByte(from));
+        throw std::invalid_argument("LAST '" + platform::PrintableText(*last) +
+                                    "' is below FIRST " + FormatHexByte(from));
     }
     return {from, to};
 }

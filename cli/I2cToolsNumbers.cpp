@@ -25,7 +25,7 @@ std::string HexDigits(std::uint32_t value, int digits) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + platform::PrintableText(text) + "'";
 }
 
 } // namespace
@@ -97,12 +97,12 @@ std::string BusNumberRefusal(std::string_view text, std::string_view command,
     if (!rest.empty()) {
         message += "; without it: kestrin-cli " + std::string(command);
         for (const std::string& argument : rest)
-            message += " " + argument;
+            message += " " + platform::PrintableText(argument);
     }
     // A chip meant in decimal gets its hex form, the way the chip address is written here.
     const auto value = ParseCNumber(text);
     if (chipComesFirst && value && *value <= kLastAddress) {
-        message += " (chip " + std::string(text) + " is " +
+        message += " (chip " + platform::PrintableText(text) + " is " +
                    HexDigits(static_cast<std::uint32_t>(*value), 2) + ")";
     }
     return message;

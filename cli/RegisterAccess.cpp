@@ -1,6 +1,7 @@
 #include "cli/RegisterAccess.h"
 
 #include "cli/I2cToolsNumbers.h"
+#include "platform/Conversion.h"
 
 #include <stdexcept>
 
@@ -12,7 +13,8 @@ using bus::MessageDirection;
 DataMode ParseDataMode(const std::optional<std::string>& text) {
     if (!text || *text == "b") return DataMode::Byte;
     if (*text == "w") return DataMode::Word;
-    throw std::invalid_argument("mode '" + *text + "' is not one of b (byte) and w (16-bit word)");
+    throw std::invalid_argument("mode '" + platform::PrintableText(*text) +
+                                "' is not one of b (byte) and w (16-bit word)");
 }
 
 std::uint32_t MaxValue(DataMode mode) {

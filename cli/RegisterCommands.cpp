@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/I2cToolsNumbers.h"
 #include "cli/RegisterAccess.h"
+#include "platform/Conversion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -55,7 +56,8 @@ void CheckArgumentShape(const RegisterArguments& a, const char* command, const c
         throw std::invalid_argument(BusNumberRefusal(a.address, command, rest, true));
     }
     if (!a.extra.empty()) {
-        throw std::invalid_argument("unexpected argument '" + a.extra.front() + "': " + command +
+        throw std::invalid_argument("unexpected argument '" +
+                                    platform::PrintableText(a.extra.front()) + "': " + command +
                                     " takes " + usage);
     }
 }

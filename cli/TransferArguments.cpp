@@ -1,6 +1,7 @@
 #include "cli/TransferArguments.h"
 
 #include "cli/I2cToolsNumbers.h"
+#include "platform/Conversion.h"
 
 #include <optional>
 #include <stdexcept>
@@ -13,7 +14,8 @@ using bus::MessageDirection;
 namespace {
 
 [[noreturn]] void Refuse(const std::string& argument, const std::string& reason) {
-    throw std::invalid_argument("'" + argument + "': " + reason);
+    // A word may hold any byte a shell passes; the message stays one printable line.
+    throw std::invalid_argument("'" + platform::PrintableText(argument) + "': " + reason);
 }
 
 std::string Ordinal(std::size_t index) {

@@ -93,7 +93,10 @@ ImageBytes ReadSRecord(std::string_view text, const std::string& file, std::uint
         }
         const char type = record[1];
         const int addressBytes = AddressBytes(type);
-        if (addressBytes == 0) Refuse(file, line, "unknown record type S" + std::string(1, type));
+        if (addressBytes == 0) {
+            Refuse(file, line,
+                   "unknown record type S" + platform::PrintableText(std::string(1, type)));
+        }
         const auto bytes = detail::RecordBytes(record.substr(2), file, line);
         if (bytes.empty()) Refuse(file, line, "record too short");
         const std::size_t count = bytes[0];

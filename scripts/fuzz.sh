@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target under libFuzzer for a while: scripts/fuzz.sh NAME SECONDS
-#   NAME: command-line, settings-file, bench-file, command-file or hex-conversion
+#   NAME: command-line, settings-file, bench-file, command-file, hex-conversion, image-file,
+#         transfer-arguments or cli-options
 # Builds with clang++ in its own folder (KESTRIN_FUZZ_BUILD_DIR, default build-fuzz), starts from
 # the committed seed corpus and keeps what it learns in the build folder. An input that breaks
 # an invariant or trips a sanitizer is saved there as crash-... and the run exits non-zero;

@@ -45,9 +45,15 @@ TEST_P(CliHabit, AnswersAsAUserExpects) {
     } else {
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
     }
-    if (!c.outHas.empty()) EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
-    if (c.code != 0) EXPECT_EQ(r.out, "") << "a refusal sends nothing";
-    if (!c.errLacks.empty()) EXPECT_EQ(r.err.find(c.errLacks), std::string::npos) << r.err;
+    if (!c.outHas.empty()) {
+        EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+    }
+    if (c.code != 0) {
+        EXPECT_EQ(r.out, "") << "a refusal sends nothing";
+    }
+    if (!c.errLacks.empty()) {
+        EXPECT_EQ(r.err.find(c.errLacks), std::string::npos) << r.err;
+    }
     // The window's conversion text puts "$0" before a typed hex value; no CLI message does.
     EXPECT_EQ(r.err.find("$0"), std::string::npos) << r.err;
 }
