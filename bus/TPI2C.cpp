@@ -4,7 +4,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace kestrin::bus {
 
@@ -69,11 +71,14 @@ void TPI2C::SetPort(TLptType value) {
     if (value == port_) return;
     port_ = value;
     if (value != TLptType::tlUserDefined) {
+        ForgetOutputs();
         portAdr_ = static_cast<std::int16_t>(GetLptBase(static_cast<std::uint8_t>(value)));
     }
 }
 
 void TPI2C::SetPortAdr(std::int16_t value) {
+    // Another port's registers hold what was written there, not here.
+    if (value != portAdr_) ForgetOutputs();
     portAdr_ = value;
     port_ = static_cast<TLptType>(FindLptIndex(static_cast<std::uint16_t>(value)));
 }
@@ -92,33 +97,101 @@ std::uint8_t TPI2C::ReadPort2() {
 }
 
 void TPI2C::SetPortValue0(std::uint8_t value) {
-    if (portAdr_ != 0) services_.port.Write(Register(0), value);
+    if (portAdr_ != 0) WriteRegister(0, value);
 }
 
 void TPI2C::SetPortValue2(std::uint8_t value) {
-    if (portAdr_ != 0) services_.port.Write(Register(2), value);
+    if (portAdr_ != 0) WriteRegister(2, value);
 }
 
 void TPI2C::AfterLoad() {
     if (port_ != TLptType::tlUserDefined) {
-        portAdr_ = static_cast<std::int16_t>(GetLptBase(static_cast<std::uint8_t>(port_)));
+        const auto adr = static_cast<std::int16_t>(GetLptBase(static_cast<std::uint8_t>(port_)));
+        if (adr != portAdr_) ForgetOutputs();
+        portAdr_ = adr;
     }
-    if (portAdr_ != 0) services_.port.Write(Register(0), 0xFF);
+    if (portAdr_ != 0) WriteRegister(0, 0xFF);
 }
 
 // ---- Register primitives -------------------------------------------------------------------
 
+namespace {
+
+bool IsOutputRegister(std::uint16_t offset) {
+    return offset == 0 || offset == 2;
+}
+
+/// The level a register value gives a line entry: released (high) when the write of a high
+/// level would leave the value as it is.
+bool LevelIn(const platform::LineEntry& entry, std::uint8_t value) {
+    return entry.Inverted ? (value & entry.Mask) == 0 : (value & entry.Mask) == entry.Mask;
+}
+
+} // namespace
+
+std::uint8_t TPI2C::BaseValue(std::uint16_t offset) {
+    if (!IsOutputRegister(offset)) return services_.port.Read(Register(offset));
+    std::optional<std::uint8_t>& kept = outputs_[offset];
+    if (!kept) kept = services_.port.Read(Register(offset));
+    return *kept;
+}
+
+std::int64_t TPI2C::WaitUntil(std::int64_t ns) {
+    std::int64_t now = clock_->NowNs();
+    while (now < ns)
+        now = clock_->NowNs();
+    return now;
+}
+
+std::int64_t TPI2C::AccessMoment(std::int64_t beforeNs, std::int64_t afterNs,
+                                 std::int64_t& shortestNs) {
+    const std::int64_t took = afterNs - beforeNs;
+    if (shortestNs == 0 || took < shortestNs) shortestNs = took;
+    return afterNs - shortestNs;
+}
+
+void TPI2C::WriteRegister(std::uint16_t offset, std::uint8_t value) {
+    const bool sclWas = sclWritten_;
+    const bool sdaWas = sdaWritten_;
+    const bool sclNow = map_.SclOut.PortAdr == offset ? LevelIn(map_.SclOut, value) : sclWas;
+    const bool sdaNow = map_.SdaOut.PortAdr == offset ? LevelIn(map_.SdaOut, value) : sdaWas;
+    sclWritten_ = sclNow;
+    sdaWritten_ = sdaNow;
+    if (IsOutputRegister(offset)) outputs_[offset] = value;
+    if (!Clocked() || (sclNow == sclWas && sdaNow == sdaWas)) {
+        services_.port.Write(Register(offset), value);
+        return;
+    }
+
+    // An SDA change is a start or a stop only while SCL stays high through it.
+    const std::optional<BusEdge> sclEdge =
+        sclNow == sclWas ? std::nullopt
+                         : std::optional(sclNow ? BusEdge::SclRise : BusEdge::SclFall);
+    std::optional<BusEdge> sdaEdge;
+    if (sdaNow != sdaWas) {
+        sdaEdge = !(sclWas && sclNow) ? BusEdge::SdaWhileSclLow
+                  : sdaNow            ? BusEdge::Stop
+                                      : BusEdge::Start;
+    }
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::min();
+    if (sclEdge) earliest = std::max(earliest, pacer_.EarliestNs(*sclEdge));
+    if (sdaEdge) earliest = std::max(earliest, pacer_.EarliestNs(*sdaEdge));
+    const std::int64_t before = WaitUntil(earliest);
+    services_.port.Write(Register(offset), value);
+    const std::int64_t at = AccessMoment(before, clock_->NowNs(), shortestWriteNs_);
+    if (sclEdge) pacer_.Mark(*sclEdge, at);
+    if (sdaEdge) pacer_.Mark(*sdaEdge, at);
+    lastEdgeNs_ = at;
+}
+
 void TPI2C::WriteLine(LoggedLine line, const platform::LineEntry& entry, bool high) {
     // Without a port nothing may touch I/O ports 0 to 2.
     if (portAdr_ == 0) return;
-    const std::uint16_t reg = Register(entry.PortAdr);
-    // Touch only the line's bits: the register's read-back value is the truth for the rest.
-    const std::uint8_t value = services_.port.Read(reg);
-    if (high != entry.Inverted) {
-        services_.port.Write(reg, static_cast<std::uint8_t>(value | entry.Mask));
-    } else {
-        services_.port.Write(reg, static_cast<std::uint8_t>(value & ~entry.Mask));
-    }
+    // Touch only the line's bits; the rest keep what the driver last wrote there.
+    const std::uint8_t value = BaseValue(entry.PortAdr);
+    WriteRegister(entry.PortAdr, high != entry.Inverted
+                                     ? static_cast<std::uint8_t>(value | entry.Mask)
+                                     : static_cast<std::uint8_t>(value & ~entry.Mask));
     lineLog_.Record(line, false, high);
 }
 
@@ -161,12 +234,22 @@ void TPI2C::CalibrateDelay() {
     SetDelayCount(calibration.delayCount);
 }
 
+void TPI2C::SetSpeed(BusSpeed speed) {
+    speed_ = speed;
+    // Edges of the other timing say nothing about this one's phases; a transfer is never
+    // running here, as the bus check that opens the next one restores the lines.
+    pacer_ = EdgePacer(ModeOf(speed));
+}
+
+void TPI2C::Pause() {
+    if (!Clocked()) BusDelay();
+}
+
 void TPI2C::ChargePumpTick() {
     if (map_.ChargePump.Mask != 0 && portAdr_ != 0) {
-        const std::uint16_t reg = Register(map_.ChargePump.PortAdr);
         const auto value =
-            static_cast<std::uint8_t>(services_.port.Read(reg) ^ map_.ChargePump.Mask);
-        services_.port.Write(reg, value);
+            static_cast<std::uint8_t>(BaseValue(map_.ChargePump.PortAdr) ^ map_.ChargePump.Mask);
+        WriteRegister(map_.ChargePump.PortAdr, value);
         lineLog_.Record(LoggedLine::ChargePump, false, (value & map_.ChargePump.Mask) != 0);
     }
     if (OnPoll) OnPoll(this);
@@ -176,28 +259,43 @@ void TPI2C::ChargePumpTick() {
 
 void TPI2C::SdaHigh() {
     WriteLine(LoggedLine::Sda, map_.SdaOut, true);
-    BusDelay();
+    Pause();
 }
 
 void TPI2C::SdaLow() {
     WriteLine(LoggedLine::Sda, map_.SdaOut, false);
-    BusDelay();
+    Pause();
 }
 
 void TPI2C::SclLow() {
     WriteLine(LoggedLine::Scl, map_.SclOut, false);
-    BusDelay();
+    Pause();
 }
 
 ClockWait TPI2C::SclHigh() {
     WriteLine(LoggedLine::Scl, map_.SclOut, true);
     if (portAdr_ == 0) return ClockWait::High; // no line to wait for
+    const bool clocked = Clocked();
     // A device may stretch the clock: wait without limit, serving the window now and then so
     // that Cancel can end the wait. The counter wraps and is never reset.
     std::uint16_t k = 0;
     std::optional<std::int64_t> heldSinceNs;
-    for (;;) {
-        if (ReadScl()) return ClockWait::High;
+    for (bool first = true;; first = false) {
+        if (clocked) {
+            // The high phase counts from the sample that saw SCL high, so a stretching device
+            // or a slow rise only lengthens the low phase. A rise the first sample confirms
+            // came with the write, like every other edge: the clock period counts from there.
+            if (map_.SclIn.Mask == 0) return ClockWait::High;
+            const std::int64_t before = clock_->NowNs();
+            const bool high = SampleLine(LoggedLine::Scl, map_.SclIn);
+            const std::int64_t at = AccessMoment(before, clock_->NowNs(), shortestReadNs_);
+            if (high) {
+                pacer_.MarkSclHigh(at, first);
+                return ClockWait::High;
+            }
+        } else if (ReadScl()) {
+            return ClockWait::High;
+        }
         if (!busActive_) return ClockWait::Cancelled;
         if (stretchLimitMs_ > 0 && StretchLimitReached(heldSinceNs)) return ClockWait::Held;
         k = static_cast<std::uint16_t>(k + 1);
@@ -219,12 +317,25 @@ bool TPI2C::StretchLimitReached(std::optional<std::int64_t>& heldSinceNs) {
 }
 
 bool TPI2C::ReadSda() {
-    BusDelay();
+    if (Clocked()) {
+        // A line the driver just released needs its rise time before it reads high.
+        WaitUntil(lastEdgeNs_ + RiseTimeNs(ModeOf(speed_)));
+    } else {
+        BusDelay();
+    }
+    return SampleLine(LoggedLine::Sda, map_.SdaIn);
+}
+
+bool TPI2C::SampleSda() {
     return SampleLine(LoggedLine::Sda, map_.SdaIn);
 }
 
 bool TPI2C::ReadScl() {
-    BusDelay();
+    if (Clocked()) {
+        WaitUntil(lastEdgeNs_ + RiseTimeNs(ModeOf(speed_)));
+    } else {
+        BusDelay();
+    }
     // Not all adapters have an SCL sense line: then SCL is taken to follow its output.
     if (map_.SclIn.Mask == 0) return true;
     return SampleLine(LoggedLine::Scl, map_.SclIn);
@@ -288,20 +399,32 @@ bool TPI2C::SendByte(std::uint8_t value) {
     }
     SdaHigh(); // release SDA for the acknowledge
     SclHigh();
-    // After a cancel no acknowledge counts, and SDA is not even sampled.
-    const bool ack = busActive_ ? !ReadSda() : false;
+    // After a cancel no acknowledge counts, and SDA is not even sampled. The sample needs no
+    // delay of its own: SCL's high phase has had its delay, or its wait, in SclHigh. So the
+    // acknowledge is a bit of three delays like the data bits, and a byte costs 27.
+    const bool ack = busActive_ ? !SampleSda() : false;
     SclLow();
     return ack;
 }
 
 std::uint8_t TPI2C::ReceiveByte(bool last) {
-    SclLow();
-    SdaHigh(); // hand SDA to the device
+    // SCL is low here after every byte, and SDA released after every read's first SdaHigh;
+    // a write that moves neither line needs no delay after it.
+    const bool sclWasLow = !sclWritten_;
+    WriteLine(LoggedLine::Scl, map_.SclOut, false);
+    if (!sclWasLow) Pause();
+    // Each bit is shaped like a sent 1: SDA released (and a delay for the device's data to
+    // set up), a delay of SCL high, the sample, SCL low. Nine bits of three delays: 27.
     std::uint8_t value = 0;
     for (int i = 0; i < 8; ++i) {
+        if (i == 0) {
+            SdaHigh(); // hand SDA to the device
+        } else {
+            Pause();
+        }
         SclHigh();
         value = static_cast<std::uint8_t>(value << 1);
-        if (ReadSda()) value |= 1;
+        if (SampleSda()) value |= 1;
         SclLow();
     }
     if (last) {
@@ -311,7 +434,9 @@ std::uint8_t TPI2C::ReceiveByte(bool last) {
     }
     SclHigh();
     SclLow();
-    SdaHigh();
+    // The release's delay is the next bit's: the next byte's first SdaHigh, or the stop's
+    // first SclLow.
+    WriteLine(LoggedLine::Sda, map_.SdaOut, true);
     return value;
 }
 

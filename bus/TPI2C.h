@@ -2,7 +2,9 @@
 // The I2C bus driver: a bit-banging master on a PC parallel port, through a signal map.
 
 #include "bus/BusDelay.h"
+#include "bus/BusPacing.h"
 #include "bus/BusRecovery.h"
+#include "bus/BusSpeed.h"
 #include "bus/LineLog.h"
 #include "platform/PortIo.h"
 #include "platform/Services.h"
@@ -10,6 +12,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,11 +45,11 @@ struct TPI2CServices {
     platform::TickCounter& ticks;
     platform::Beeper& beeper;
     platform::MessagePump& pump;
-    /// The clock that holds each delay to its floor and times the stretch limit; nullptr for
-    /// the system's monotonic clock.
+    /// The clock that holds each delay to its floor, places each edge in clocked timing and
+    /// times the stretch limit; nullptr for the system's monotonic clock.
     platform::MonotonicClock* clock = nullptr;
     /// A calibration to take instead of measuring one at construction (which blocks for at
-    /// least 300 ms): for a driver that runs with a given count from the start.
+    /// least 300 ms): for a driver that runs clocked or with a given count from the start.
     std::optional<DelayCalibration> calibration = std::nullopt;
 };
 
@@ -73,7 +76,7 @@ class TPI2C : public QObject {
   public:
     /// Calibrates the delay (blocking for at least 300 ms on a real clock) unless the services
     /// bring a calibration, starts the 1 ms poll timer, takes the default map and writes 0xFF
-    /// to BaseAdr+0 and BaseAdr+2.
+    /// to BaseAdr+0 and BaseAdr+2. The bus runs on the delay loop until SetSpeed says otherwise.
     explicit TPI2C(TPI2CServices services, QObject* owner = nullptr);
     /// Stops the timer first, then releases both lines.
     ~TPI2C() override;
@@ -142,6 +145,13 @@ class TPI2C : public QObject {
 #undef KESTRIN_LINE_ENTRY_PROPERTIES
 
     // Timing.
+    /// The delay loop (the default), or clocked timing: each edge as soon as the minimum of
+    /// the phase before it has passed on the clock, the SCL high phase counted from when SCL
+    /// reads high. Clocked timing needs no calibration and ignores DelayCount().
+    BusSpeed Speed() const {
+        return speed_;
+    }
+    void SetSpeed(BusSpeed speed);
     /// Sets DelayCount() to the measured rounds of the delay loop per 5 µs, plus one, and
     /// keeps how long one round took for the delay's floor.
     void CalibrateDelay();
@@ -243,6 +253,34 @@ class TPI2C : public QObject {
 
   private:
     std::uint16_t Register(std::uint16_t offset) const;
+    /// What the register at `offset` holds for a write of one line: the value last written
+    /// to an output register (BaseAdr+0 or +2), read once while not known; any other
+    /// register is read each time, as its read-back is all there is.
+    std::uint8_t BaseValue(std::uint16_t offset);
+    /// Writes a whole register, keeps it when it is an output register, and in clocked
+    /// timing first waits until every line edge the write makes may come, and notes when
+    /// it came.
+    void WriteRegister(std::uint16_t offset, std::uint8_t value);
+    /// Forgets every kept register value, as after a change of port.
+    void ForgetOutputs() {
+        outputs_ = {};
+    }
+    bool Clocked() const {
+        return speed_ != BusSpeed::DelayLoop && portAdr_ != 0;
+    }
+    /// The delay of a line operation: BusDelay on the delay loop, nothing when clocked (the
+    /// next edge waits for itself).
+    void Pause();
+    /// Reads the clock until it shows `ns` or later; returns the last reading.
+    std::int64_t WaitUntil(std::int64_t ns);
+    /// The moment an access that ran from `beforeNs` to `afterNs` reached the wire, at the
+    /// latest that the shortest access of its kind allows: an access that was descheduled in
+    /// its midst counts from its end less that time, so descheduling only lengthens a phase.
+    static std::int64_t AccessMoment(std::int64_t beforeNs, std::int64_t afterNs,
+                                     std::int64_t& shortestNs);
+    /// SDA sampled without a delay of its own: in the high phase of a clock, whose delay (or
+    /// clocked wait) has passed.
+    bool SampleSda();
     void WriteLine(LoggedLine line, const platform::LineEntry& entry, bool high);
     bool SampleLine(LoggedLine line, const platform::LineEntry& entry);
     bool BeginTransfer();
@@ -274,6 +312,21 @@ class TPI2C : public QObject {
     std::int64_t delayFloorNs_ = 0; // for delayCount_ rounds
     std::int32_t stretchLimitMs_ = 0;
     bool clockHeld_ = false;
+    BusSpeed speed_ = BusSpeed::DelayLoop;
+    EdgePacer pacer_;
+    /// The levels the driver last wrote on SCL out and SDA out (true: released), which tell
+    /// what edge a write makes.
+    bool sclWritten_ = true;
+    bool sdaWritten_ = true;
+    /// When the driver's last edge reached the wire; a clocked sample of a line it released
+    /// waits the mode's rise time after it.
+    std::int64_t lastEdgeNs_ = 0;
+    /// The shortest register write and read seen, in ns (0 until one is timed).
+    std::int64_t shortestWriteNs_ = 0;
+    std::int64_t shortestReadNs_ = 0;
+    /// What was last written to BaseAdr+0 and BaseAdr+2 (as i2c-parport keeps its control
+    /// register), so that a line write is one port access; index 1 stays empty.
+    std::array<std::optional<std::uint8_t>, 3> outputs_{};
     LineLog lineLog_;
 };
 

@@ -7,18 +7,12 @@
 // --quick reads 2 KB of the 24C256 instead of all 32 KB; --runs-only measures only the reads
 // under load (measurement 4 below).
 
+#include "LoadWays.h"
 #include "bus/TPI2C.h"
 #include "platform/EventLoopPump.h"
 #include "sim/Bench.h"
 
 #include <QCoreApplication>
-
-#include <sched.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -26,39 +20,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using kestrin::perf::LoadAverage;
 
 using Clock = std::chrono::steady_clock;
 using kestrin::bus::TPI2C;
 
-/// Forwards to the bench and counts register reads: every line operation reads exactly one
-/// register (a write is a read-modify-write, a sample a read).
+/// Forwards to the bench and counts register accesses: every line operation is exactly one
+/// (the driver keeps what it wrote, so a line write is a write alone, a sample a read).
 class CountingPort final : public kestrin::platform::PortIo {
   public:
     explicit CountingPort(kestrin::platform::PortIo& inner) : inner_(inner) {}
     std::uint8_t Read(std::uint16_t port) override {
-        ++reads;
+        ++accesses;
         return inner_.Read(port);
     }
-    void Write(std::uint16_t port, std::uint8_t value) override { inner_.Write(port, value); }
+    void Write(std::uint16_t port, std::uint8_t value) override {
+        ++accesses;
+        inner_.Write(port, value);
+    }
     std::uint16_t GetLptBase(int index) const override { return inner_.GetLptBase(index); }
-    std::uint64_t reads = 0;
+    std::uint64_t accesses = 0;
 
   private:
     kestrin::platform::PortIo& inner_;
 };
 
-/// Forwards to the bench and times what the driver leaves between register accesses. A line
-/// write is a read and a write of the same register, and the driver delays after it before it
-/// touches the port again: that gap is one bus delay as the wire sees it. A write that follows
-/// no read of its register (the bus check's two initial values) is not followed by a delay and
-/// is left out. SCL's rising edges give the clock rate.
+/// Forwards to the bench and times what the driver leaves between register accesses. After
+/// the write that raises SCL the driver delays once before it samples SCL: that gap is one bus
+/// delay as the wire sees it. SCL's rising edges give the clock rate.
 class WatchingPort final : public kestrin::platform::PortIo {
   public:
     explicit WatchingPort(kestrin::sim::Bench& bench) : bench_(bench) {
@@ -67,19 +61,15 @@ class WatchingPort final : public kestrin::platform::PortIo {
     }
     std::uint8_t Read(std::uint16_t port) override {
         EndGap();
-        lastRead_ = port;
-        readBefore_ = true;
         return bench_.Read(port);
     }
     void Write(std::uint16_t port, std::uint8_t value) override {
         EndGap();
-        const bool lineWrite = readBefore_ && lastRead_ == port;
-        readBefore_ = false;
         const bool sclBefore = bench_.Scl();
         bench_.Write(port, value);
         const Clock::time_point now = Clock::now();
-        if (watching && !sclBefore && bench_.Scl()) sclRises.push_back(now);
-        if (watching && lineWrite) {
+        if (watching && !sclBefore && bench_.Scl()) {
+            sclRises.push_back(now);
             gapStart_ = now;
             inGap_ = true;
         }
@@ -99,21 +89,12 @@ class WatchingPort final : public kestrin::platform::PortIo {
     }
 
     kestrin::sim::Bench& bench_;
-    std::uint16_t lastRead_ = 0;
-    bool readBefore_ = false;
     bool inGap_ = false;
     Clock::time_point gapStart_;
 };
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
-}
-
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five;
-    in >> one >> five;
-    return one.empty() ? std::string("unknown") : one + " " + five;
 }
 
 struct RunFigures {
@@ -189,84 +170,9 @@ void MeasureRuns(const char* way) {
     std::fflush(stdout);
 }
 
-/// Ends this process with `parent`, so that a benchmark that is interrupted or dies leaves
-/// no busy loop behind on the machine.
-void EndWithParent(pid_t parent) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The parent may have gone before the line above: then it never sends the signal.
-    if (getppid() != parent) _exit(0);
-}
-
-[[noreturn]] void Spin() {
-    volatile std::uint64_t n = 0;
-    for (;;)
-        n = n + 1;
-}
-
-/// Busy processes that each keep one processor's worth of work waiting.
-std::vector<pid_t> StartBusyProcesses(int count) {
-    std::vector<pid_t> pids;
-    const pid_t parent = getpid();
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            EndWithParent(parent);
-            Spin();
-        }
-        if (pid > 0) pids.push_back(pid);
-    }
-    return pids;
-}
-
-void StopProcesses(const std::vector<pid_t>& pids) {
-    for (pid_t pid : pids)
-        kill(pid, SIGKILL);
-    for (pid_t pid : pids)
-        waitpid(pid, nullptr, 0);
-}
-
-/// Runs `taskset -c CORE` with this program, `argument` and this program's id (the child ends
-/// with it); returns the child's id or -1.
-pid_t StartPinned(int core, const char* argument) {
-    const std::string self = "/proc/self/exe";
-    char exe[4096] = {};
-    const ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
-    if (n <= 0) return -1;
-    const std::string coreText = std::to_string(core);
-    const std::string parentText = std::to_string(getpid());
-    const char* argv[] = {"taskset",          "-c",   coreText.c_str(), exe, argument,
-                          parentText.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "taskset", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
-        0) {
-        return -1;
-    }
-    return pid;
-}
-
-/// The last processor this program may run on; the busy loop and the runs share it.
-int ChooseCore() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
-        if (CPU_ISSET(cpu, &set)) return cpu;
-    }
-    return 0;
-}
-
 void MeasurePinnedRuns() {
-    const int core = ChooseCore();
-    const pid_t spinner = StartPinned(core, "--spin");
-    const pid_t runs = StartPinned(core, "--pinned-runs");
-    if (spinner < 0 || runs < 0) {
+    if (!kestrin::perf::RunPinnedBesideABusyLoop("--spin", {"--pinned-runs"}))
         std::printf("\npinned: taskset could not be started; part skipped\n");
-        if (spinner > 0) StopProcesses({spinner});
-        if (runs > 0) StopProcesses({runs});
-        return;
-    }
-    waitpid(runs, nullptr, 0);
-    StopProcesses({spinner});
 }
 
 void MeasureDelayEngineAndWholeRead(bool quick) {
@@ -306,15 +212,15 @@ void MeasureDelayEngineAndWholeRead(bool quick) {
     constexpr int kLines = 20000;
     const auto measure = [&](bool logOn, const char* name) {
         driver.Log().SetEnabled(logOn);
-        port.reads = 0;
+        port.accesses = 0;
         const auto e0 = Clock::now();
         for (int i = 0; i < kLines; ++i)
             driver.ExecuteCommands(5, cmds, results);
         const double engineS = Seconds(Clock::now() - e0);
         driver.Log().SetEnabled(false);
         std::printf("line operations, %-8s %llu in %.3f s: %.1f ns each (goal under 100 ns)\n",
-                    name, static_cast<unsigned long long>(port.reads), engineS,
-                    engineS / static_cast<double>(port.reads) * 1e9);
+                    name, static_cast<unsigned long long>(port.accesses), engineS,
+                    engineS / static_cast<double>(port.accesses) * 1e9);
         if ((results[2] & kestrin::bus::bcAck) == 0)
             std::printf("warning: the 24C02 did not answer\n");
     };
@@ -352,8 +258,8 @@ int main(int argc, char** argv) {
     // The pinned way's two children, started by MeasurePinnedRuns with the parent's id.
     if (argc == 3 &&
         (std::strcmp(argv[1], "--spin") == 0 || std::strcmp(argv[1], "--pinned-runs") == 0)) {
-        EndWithParent(static_cast<pid_t>(std::atol(argv[2])));
-        if (std::strcmp(argv[1], "--spin") == 0) Spin();
+        kestrin::perf::EndWithParent(static_cast<pid_t>(std::atol(argv[2])));
+        if (std::strcmp(argv[1], "--spin") == 0) kestrin::perf::Spin();
         QCoreApplication app(argc, argv);
         MeasureRuns("pinned to one processor that a busy loop shares");
         return 0;
@@ -380,9 +286,9 @@ int main(int argc, char** argv) {
                 "run, median delay at most 1.10 x 5us when idle\n",
                 kRunsPerWay);
     MeasureRuns("idle");
-    const std::vector<pid_t> busy = StartBusyProcesses(12);
+    const std::vector<pid_t> busy = kestrin::perf::StartBusyProcesses(12);
     MeasureRuns("with 12 busy processes");
-    StopProcesses(busy);
+    kestrin::perf::StopProcesses(busy);
     std::fflush(stdout);
     MeasurePinnedRuns();
     return 0;

@@ -121,6 +121,8 @@ class Bench final : public platform::PortIo {
     const TimingChecker& Timing() const { return timing_; }
     std::string TimingReport() const { return timing_.Report(); }
     void ResetTiming() { timing_.Reset(); }
+    /// The mode whose minima the timing checker holds the bus to: the one the driver runs in.
+    void SetTimingMode(platform::I2cMode mode) { timing_.SetMode(mode); }
 
     /// Another watcher of the lines (not owned): it sees every change after the devices.
     /// Detach it before it goes.

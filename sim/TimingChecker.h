@@ -1,5 +1,5 @@
 #pragma once
-// Holds every transaction on the bus against the I2C standard-mode timing minima.
+// Holds every transaction on the bus against the I2C timing minima of one mode.
 
 #include "platform/I2cTiming.h"
 #include "sim/LineListener.h"
@@ -20,6 +20,11 @@ using platform::TimingParameter;
 class TimingChecker final : public LineListener {
   public:
     void OnLineChange(const LineChange& change) override;
+
+    /// The mode whose minima judge the changes from now on (standard mode until told);
+    /// the counts so far stay.
+    void SetMode(platform::I2cMode mode);
+    platform::I2cMode Mode() const { return meter_.Mode(); }
 
     int Violations(TimingParameter parameter) const { return At(parameter).count; }
     /// The shortest interval seen below the minimum, in ns; 0 when there was none.

@@ -35,7 +35,7 @@ struct ByteState {
 
 class Decoder {
   public:
-    explicit Decoder(WireDecoding& out) : out_(out) {}
+    Decoder(WireDecoding& out, platform::I2cMode mode) : out_(out), meter_(mode) {}
 
     void On(const LineChange& c) {
         if (meter_.OnLineChange(c, [this](const platform::TimingInterval& interval) {
@@ -177,9 +177,9 @@ std::vector<platform::TimingInterval> WireDecoding::Violations() const {
     return shortOnes;
 }
 
-WireDecoding DecodeWire(std::span<const LineChange> changes) {
+WireDecoding DecodeWire(std::span<const LineChange> changes, platform::I2cMode mode) {
     WireDecoding decoding;
-    Decoder decoder(decoding);
+    Decoder decoder(decoding, mode);
     for (const LineChange& change : changes)
         decoder.On(change);
     decoder.Finish(changes.empty() ? 0 : changes.back().timeNs);
@@ -190,7 +190,7 @@ std::string DescribeInterval(const platform::TimingInterval& interval) {
     const platform::TimingLimit& limit = platform::LimitOf(interval.parameter);
     std::string text = std::string(limit.name) + " " + Micro(interval.DurationNs());
     text += interval.TooShort() ? ", below " : ", at least ";
-    text += Micro(limit.minimumNs);
+    text += Micro(interval.MinimumNs());
     return text;
 }
 

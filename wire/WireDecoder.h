@@ -36,7 +36,8 @@ struct WireEvent {
 
 struct WireDecoding {
     std::vector<WireEvent> events;
-    /// Every interval the standard-mode limits judge, in the order they closed.
+    /// Every interval the limits judge, in the order they closed, each held to the mode
+    /// the run was decoded in.
     std::vector<platform::TimingInterval> timing;
     /// Starts on an idle bus.
     int transactions = 0;
@@ -51,7 +52,9 @@ struct WireDecoding {
 /// bit taken at SCL rising and kept when SCL falls with no start or stop in between (the clock
 /// pulse of a repeated start or stop carries no data), nine bits a byte with its acknowledge,
 /// the first byte after a start the address. Clocks outside a transaction are not decoded.
-WireDecoding DecodeWire(std::span<const platform::LineChange> changes);
+/// The timing is judged by the minima of `mode`.
+WireDecoding DecodeWire(std::span<const platform::LineChange> changes,
+                        platform::I2cMode mode = platform::I2cMode::Standard);
 
 /// "tLOW 3.20 us, below 4.70 us"
 std::string DescribeInterval(const platform::TimingInterval& interval);

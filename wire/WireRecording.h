@@ -2,6 +2,7 @@
 // The lines of one run as the wire view and the trace file take them.
 
 #include "bus/LoggedLevels.h"
+#include "platform/I2cTiming.h"
 #include "platform/LineChange.h"
 
 #include <cstdint>
@@ -17,7 +18,9 @@ enum class WireOrigin { Bench, Port };
 struct WireRecording {
     WireOrigin origin = WireOrigin::Bench;
     std::string title; ///< what ran: the command line, or "I2C List"
-    bool sda = true;   ///< levels before the first change
+    /// The mode the driver ran the bus in, whose minima judge the run.
+    platform::I2cMode mode = platform::I2cMode::Standard;
+    bool sda = true; ///< levels before the first change
     bool scl = true;
     bool chargePump = false;
     std::vector<platform::LineChange> changes;

@@ -106,7 +106,7 @@ std::string FormatRate(double hz) {
 
 void WireViewModel::SetRecording(WireRecording recording) {
     recording_ = std::move(recording);
-    decoding_ = DecodeWire(recording_.changes);
+    decoding_ = DecodeWire(recording_.changes, recording_.mode);
     ShowAll();
 }
 

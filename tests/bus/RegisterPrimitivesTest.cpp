@@ -29,18 +29,39 @@ TEST_F(Primitives, ConstructionWritesFFToDataAndControlAndTakesLpt1) {
     EXPECT_EQ(driver.DelayCount(), 1);
 }
 
-TEST_F(Primitives, LineWritesChangeOnlyTheirBitAndKeepTheRestAsRead) {
+// The driver keeps what it wrote to the output registers: a line write is one access, and a
+// level a pin reads back never finds its way into the register.
+TEST_F(Primitives, LineWritesChangeOnlyTheirBitAndKeepTheRestAsWritten) {
     // Default map: SDA out is bit 4 of BaseAdr+0, inverted; SCL out bit 7, not inverted.
-    port.SetLatch(0x378, 0x91);
-    driver->SdaHigh();
-    EXPECT_EQ(port.log, (std::vector<Access>{{false, 0x378, 0x91}, {true, 0x378, 0x81}}));
-    port.SetLatch(0x378, 0x01);
+    driver->SetPortValue0(0x91);
     port.log.clear();
-    driver->SclHigh(); // SCL is not read back in this map, so no wait and no further read
-    EXPECT_EQ(port.log, (std::vector<Access>{{false, 0x378, 0x01}, {true, 0x378, 0x81}}));
-    port.SetLatch(0x378, 0x81);
+    driver->SdaHigh();
+    EXPECT_EQ(port.log, (std::vector<Access>{{true, 0x378, 0x81}}));
+    driver->SetPortValue0(0x01);
+    port.Pin(0x378, 0x00); // what the register reads back plays no part
+    port.log.clear();
+    driver->SclHigh(); // SCL is not read back in this map, so no wait and no read
+    EXPECT_EQ(port.log, (std::vector<Access>{{true, 0x378, 0x81}}));
     driver->SdaLow();
     EXPECT_EQ(port.Latch(0x378), 0x91);
+}
+
+// A register the driver has not written on this port is read once, then kept; a register
+// that is no output (the status register) is read at each write, as it was.
+TEST_F(Primitives, AnUnknownRegisterIsReadOnceAndAnInputRegisterEachTime) {
+    port.lpt = {0x378, 0x278, 0, 0};
+    driver->SetPortAdr(0x278);
+    port.SetLatch(0x278, 0x01);
+    driver->SdaLow();
+    driver->SclLow();
+    EXPECT_EQ(port.log, (std::vector<Access>{
+                            {false, 0x278, 0x01}, {true, 0x278, 0x11}, {true, 0x278, 0x11}}));
+    EXPECT_EQ(port.Latch(0x278), 0x11);
+    driver->SetSdaOutPortAdr(1);
+    port.log.clear();
+    driver->SdaLow();
+    driver->SdaHigh();
+    EXPECT_EQ(port.Reads(0x279), 2u);
 }
 
 TEST_F(Primitives, RegisterAddressWrapsAt16Bits) {

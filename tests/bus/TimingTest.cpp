@@ -7,6 +7,7 @@
 #include <QTimer>
 
 using kestrin::testing::DriverFixture;
+using kestrin::testing::RecordingPort;
 using kestrin::testing::ScriptedClock;
 using kestrin::testing::ScriptedTicks;
 
@@ -262,16 +263,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ChargePump : public ::testing::Test, protected DriverFixture {};
 
+// The tick toggles from what the driver last wrote to the register, as every line write does.
 TEST_F(ChargePump, TickTogglesTheMaskedBitWhateverItsLevel) {
-    port.SetLatch(0x378, 0xFE);
+    driver->SetPortValue0(0xFE);
+    port.log.clear();
     driver->ChargePumpTick();
+    EXPECT_EQ(port.log, (std::vector<RecordingPort::Access>{{true, 0x378, 0xFF}}))
+        << "one write, no read of a register the driver wrote";
     EXPECT_EQ(port.Latch(0x378), 0xFF);
     driver->ChargePumpTick();
     EXPECT_EQ(port.Latch(0x378), 0xFE);
     driver->SetChargePumpPortAdr(2);
     driver->SetChargePumpMask(0x04);
     driver->SetChargePumpInverted(true); // plays no part
-    port.SetLatch(0x37A, 0x00);
+    driver->SetPortValue2(0x00);
     driver->ChargePumpTick();
     EXPECT_EQ(port.Latch(0x37A), 0x04);
 }
@@ -297,6 +302,55 @@ TEST_F(ChargePump, TheTimerTicksWhileEventsAreServed) {
     QTimer::singleShot(100, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_GE(polls, 3);
+}
+
+/// A driver on the delay loop whose every delay reads its clock exactly twice (a floor of 1 ns
+/// on a clock that steps by 10), so the clock's reads count the delays.
+struct CountedDelays {
+    CountedDelays() {
+        kestrin::bus::TPI2CServices services{port, ticks, beeper, pump, &clock};
+        services.calibration = kestrin::bus::DelayCalibration{1, 1.0};
+        driver = std::make_unique<kestrin::bus::TPI2C>(services);
+        driver->SetSignalMap(kestrin::platform::kPhilipsStandardMap);
+        port.Pin(0x379, 0xFF); // SCL reads high at once
+        driver->CheckBus();    // arms the acknowledge's sample
+        driver->SclLow();
+        clock.reads = 0;
+        port.log.clear();
+    }
+    int Delays() {
+        const int n = clock.reads / 2;
+        clock.reads = 0;
+        return n;
+    }
+    RecordingPort port;
+    kestrin::testing::SteppingTicks ticks;
+    kestrin::platform::Beeper beeper;
+    kestrin::testing::CountingPump pump;
+    kestrin::testing::SteppingClock clock{10};
+    std::unique_ptr<kestrin::bus::TPI2C> driver;
+};
+
+// Three delays a bit, nine bits a byte: the acknowledge is sampled in the delay SCL's rise
+// already has, and a read's bit-start writes that move no line wait for nothing.
+TEST(DelayCounts, ABytePassesInTwentySevenDelaysEitherWay) {
+    CountedDelays c;
+    c.driver->SendByte(0xA5);
+    EXPECT_EQ(c.Delays(), 27);
+    c.driver->ReceiveByte(false);
+    EXPECT_EQ(c.Delays(), 27);
+    c.driver->ReceiveByte(true);
+    EXPECT_EQ(c.Delays(), 27);
+}
+
+// The lines' register is written and never read back: per sent bit SDA, SCL up, SCL sampled,
+// SCL down; the ninth bit samples SDA besides.
+TEST(DelayCounts, ASentBitIsFourPortAccesses) {
+    CountedDelays c;
+    c.driver->SendByte(0xA5);
+    EXPECT_EQ(c.port.log.size(), 8u * 4u + 5u);
+    EXPECT_EQ(c.port.Reads(0x378), 0u);
+    EXPECT_EQ(c.port.Reads(0x37A), 0u);
 }
 
 } // namespace

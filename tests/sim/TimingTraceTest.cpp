@@ -89,8 +89,11 @@ TEST_P(SimTiming, CountsExactlyTheIntervalThatFallsShort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimTiming,
-    ::testing::Values(ShortCase{"tLOW", {{"tLOW", 4699}}, TimingParameter::tLOW},
-                      ShortCase{"tHIGH", {{"tHIGH", 3999}}, TimingParameter::tHIGH},
+    // A short tLOW or tHIGH comes with a longer other half of the clock, so that the period
+    // stays 10 us; a period short of it with both halves long enough is tSCL's alone.
+    ::testing::Values(ShortCase{"tLOW", {{"tLOW", 4699}, {"tHIGH", 5400}}, TimingParameter::tLOW},
+                      ShortCase{"tHIGH", {{"tHIGH", 3999}, {"tLOW", 6100}}, TimingParameter::tHIGH},
+                      ShortCase{"tSCL", {{"tHIGH", 4000}, {"tLOW", 5999}}, TimingParameter::tSCL},
                       ShortCase{"tSU_STA", {{"tSU;STA", 4699}}, TimingParameter::tSU_STA},
                       ShortCase{"tHD_STA", {{"tHD;STA", 3999}}, TimingParameter::tHD_STA},
                       ShortCase{
@@ -108,7 +111,7 @@ TEST(SimTiming, ExactMinimaAndProperSpacingCountNothing) {
                {"tSU;DAT", 250},
                {"to-data", 4450},
                {"tHIGH", 4000},
-               {"tLOW", 4700},
+               {"tLOW", 6000},
                {"tSU;STA", 4700},
                {"tSU;STO", 4000},
                {"tBUF", 4700}});
@@ -126,11 +129,39 @@ TEST(SimTiming, ExactMinimaAndProperSpacingCountNothing) {
               "timing: 1 transaction against the standard-mode minima, no violations\n");
 }
 
+// Fast mode's minima are a quarter or less of standard mode's; the clock period is 2.5 us.
+TEST(SimTiming, AFastModeRunIsHeldToTheFastModeMinima) {
+    ManualBenchClock clock;
+    Bench bench(BareBench(), &clock);
+    bench.SetTimingMode(platform::I2cMode::Fast);
+    std::map<std::string, int> gaps;
+    for (const Step& step : kScript)
+        gaps[step.gap] = 1300;
+    RunScript(bench, clock, gaps);
+    EXPECT_EQ(bench.Timing().TotalViolations(), 0) << bench.TimingReport();
+    gaps["tHIGH"] = 599;
+    gaps["tLOW"] = 1899;
+    RunScript(bench, clock, gaps);
+    EXPECT_EQ(bench.Timing().Violations(TimingParameter::tHIGH), 1);
+    EXPECT_EQ(bench.Timing().Violations(TimingParameter::tSCL), 1) << "1.899 + 0.599 us";
+    EXPECT_EQ(bench.Timing().TotalViolations(), 2);
+    EXPECT_EQ(bench.TimingReport(),
+              "timing: 4 transactions against the fast-mode minima, 2 violations\n"
+              "  tHIGH    1 below 0.600 us, shortest 0.599 us\n"
+              "  tSCL     1 below 2.500 us, shortest 2.498 us\n");
+
+    bench.SetTimingMode(platform::I2cMode::Standard);
+    bench.ResetTiming();
+    gaps["tHIGH"] = gaps["tLOW"] = 1300;
+    RunScript(bench, clock, gaps);
+    EXPECT_GT(bench.Timing().TotalViolations(), 5) << "the same run in standard mode";
+}
+
 TEST(SimTiming, ReportNamesEachShortParameterWithItsShortestInterval) {
     ManualBenchClock clock;
     Bench bench(BareBench(), &clock);
-    RunScript(bench, clock, {{"tLOW", 3100}, {"tSU;DAT", 100}});
-    RunScript(bench, clock, {{"tLOW", 2500}});
+    RunScript(bench, clock, {{"tLOW", 3100}, {"tHIGH", 6900}, {"tSU;DAT", 100}});
+    RunScript(bench, clock, {{"tLOW", 2500}, {"tHIGH", 7500}});
     EXPECT_EQ(bench.TimingReport(),
               "timing: 4 transactions against the standard-mode minima, 3 violations\n"
               "  tLOW     2 below 4.700 us, shortest 2.500 us\n"
