@@ -56,9 +56,16 @@ CLI::Option* AddGlobalOptions(CLI::App& app, GlobalOptions& global, std::string&
         ->type_name("PORT");
     app.add_flag("--raw-port", global.rawPort,
                  "allow raw I/O at a --port address that is no listed or usual parallel port");
-    app.add_option("--delay", global.delay, "bus delay in loop rounds, 0..65535, or auto")
-        ->type_name("N|auto")
-        ->capture_default_str();
+    auto* speedOption =
+        app.add_option("--speed", global.speed,
+                       "clocked bus timing: 100k (standard mode, the default) or 400k (fast "
+                       "mode), each edge placed by the clock; no calibration")
+            ->type_name("100k|400k");
+    auto* delayOption = app.add_option("--delay", global.delay,
+                                       "the delay loop instead: N loop rounds a delay, 0..65535, "
+                                       "or auto (calibrated at start, about a second)")
+                            ->type_name("N|auto");
+    speedOption->excludes(delayOption);
     app.add_option("--trace", global.traceFile,
                    "write a VCD trace of SDA, SCL and the charge pump, from its first "
                    "edge (on a real port: what the driver drove and read back)")

@@ -61,12 +61,7 @@ void RequireBenchAdapter(const sim::Bench& bench, const std::optional<bus::PortC
 SessionChoices CheckSessionOptions(const GlobalOptions& options) {
     SessionChoices choices;
     choices.profile = ChooseProfile(options);
-    if (!platform::SameName(options.delay, "auto")) {
-        choices.delay = platform::TryStrToInt(options.delay);
-        if (!choices.delay || *choices.delay < 0 || *choices.delay > 65535) {
-            throw UsageError("--delay takes 0 to 65535 or auto, not '" + options.delay + "'");
-        }
-    }
+    choices.timing = ChooseBusTiming(options.speed, options.delay);
     const std::optional<std::int32_t> stretchLimitMs =
         platform::TryStrToInt(options.stretchTimeout);
     if (!stretchLimitMs || *stretchLimitMs < 0 || *stretchLimitMs > kMaxStretchTimeoutMs) {
@@ -82,7 +77,7 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     : out_(out), err_(err), pump_(std::make_unique<CancellingPump>()), timing_(options.timing) {
     SessionChoices choices = CheckSessionOptions(options);
     const profiles::WorkingProfile& profile = choices.profile;
-    const std::optional<std::int32_t> delay = choices.delay;
+    const BusTimingChoice& timing = choices.timing;
     const std::int32_t stretchLimitMs = choices.stretchLimitMs;
     std::optional<bus::PortChoice>& port = choices.port;
 
@@ -103,10 +98,12 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
         StartBenchTrace(*bench_, options.traceFile);
 
     bus::TPI2CServices services{*backend_, ticks_, beeper_, *pump_};
-    // Only --delay auto needs the calibration's 300 ms and more; a given count starts at once
-    // (with no floor under its delays, as no round was timed).
-    if (delay) services.calibration = bus::DelayCalibration{};
+    // Only the delay loop's auto count needs the calibration's 300 ms and more; a clocked
+    // bus and a given count start at once.
+    if (!timing.Calibrates()) services.calibration = bus::DelayCalibration{};
     driver_ = std::make_unique<bus::TPI2C>(services);
+    driver_->SetSpeed(timing.speed);
+    if (bench_ != nullptr) bench_->SetTimingMode(bus::ModeOf(timing.speed));
     driver_->SetErrorLabel(&label_);
     pump_->Cancels(driver_.get());
     if (stretchLimitMs > 0) {
@@ -118,12 +115,31 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
         };
     }
     ApplyChosenProfile(profile, *driver_);
-    if (delay) driver_->SetDelayCount(*delay);
+    if (timing.delayCount) driver_->SetDelayCount(*timing.delayCount);
     if (port) bus::ApplyPortChoice(*driver_, *port);
     // A real port is traced from the driver's own log of what it drove and read back.
     if (!options.traceFile.empty() && bench_ == nullptr) {
         portTrace_ = std::make_unique<PortTrace>(*driver_, options.traceFile);
     }
+}
+
+BusTimingChoice ChooseBusTiming(const std::string& speed, const std::string& delay) {
+    if (!speed.empty() && !delay.empty())
+        throw UsageError("--speed and --delay exclude each other: give one of them");
+    BusTimingChoice choice;
+    if (!delay.empty()) {
+        choice.speed = bus::BusSpeed::DelayLoop;
+        if (platform::SameName(delay, "auto")) return choice;
+        choice.delayCount = platform::TryStrToInt(delay);
+        if (!choice.delayCount || *choice.delayCount < 0 || *choice.delayCount > 65535)
+            throw UsageError("--delay takes 0 to 65535 or auto, not '" + delay + "'");
+        return choice;
+    }
+    if (speed.empty()) return choice;
+    const std::optional<bus::BusSpeed> clocked = bus::SpeedFromOption(speed);
+    if (!clocked) throw UsageError("--speed takes 100k or 400k, not '" + speed + "'");
+    choice.speed = *clocked;
+    return choice;
 }
 
 CliSession::~CliSession() {

@@ -39,7 +39,8 @@ struct GlobalOptions {
     bool forceHardware = false;          ///< --hw
     std::string port;                    ///< --port, as the window's port box reads it
     bool rawPort = false;                ///< --raw-port: a --port outside the usual ports
-    std::string delay = "auto";          ///< --delay N|auto
+    std::string delay;                   ///< --delay N|auto; empty: not given
+    std::string speed;                   ///< --speed 100k|400k; empty: not given
     std::string traceFile;               ///< --trace FILE.vcd
     bool timing = false;                 ///< --timing
     std::optional<std::string> profile;  ///< --profile NAME; none: the active profile
@@ -56,11 +57,23 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// How a session times the bus, from --speed and --delay.
+struct BusTimingChoice {
+    bus::BusSpeed speed = bus::BusSpeed::Standard;
+    /// On the delay loop: the count --delay gave; none for auto, which calibrates.
+    std::optional<std::int32_t> delayCount;
+    bool Calibrates() const { return speed == bus::BusSpeed::DelayLoop && !delayCount; }
+};
+
+/// Clocked 100 kHz unless --speed or --delay says otherwise (the two exclude each other).
+/// Bad texts are a UsageError.
+BusTimingChoice ChooseBusTiming(const std::string& speed, const std::string& delay);
+
 /// What the global options ask of a session, each one checked: the profile (read from the
-/// settings file), the bus delay, the stretch limit and the port. Reaches no port.
+/// settings file), the bus timing, the stretch limit and the port. Reaches no port.
 struct SessionChoices {
     profiles::WorkingProfile profile;
-    std::optional<std::int32_t> delay; ///< none: the calibrated delay
+    BusTimingChoice timing;
     std::int32_t stretchLimitMs = 0;   ///< 0: wait without limit
     std::optional<bus::PortChoice> port;
 };

@@ -1,5 +1,6 @@
 // kestrin-cli end to end on the simulated bench.
 #include "CliRun.h"
+#include "cli/CliSession.h"
 #include "cli/Interrupt.h"
 #include "platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
@@ -189,6 +190,56 @@ TEST(Cli, UsageErrorsExitWithTwo) {
     const auto help = Cli({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+// Without --speed or --delay the bus runs clocked at 100 kHz; each timing is judged by the
+// minima of its own mode, and a clocked run meets them.
+TEST_F(BenchDir, EachTimingRunsTheLineAndTheCheckerJudgesItInItsMode) {
+    const std::string bench = Bench("", "\x12\x34");
+    struct Case {
+        std::vector<std::string> timing;
+        const char* report;
+    };
+    const std::vector<Case> cases{
+        {{}, "timing: 2 transactions against the standard-mode minima, no violations\n"},
+        {{"--speed", "100k"},
+         "timing: 2 transactions against the standard-mode minima, no violations\n"},
+        {{"--speed", "400k"},
+         "timing: 2 transactions against the fast-mode minima, no violations\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--sim", bench, "--timing"};
+        args.insert(args.end(), c.timing.begin(), c.timing.end());
+        args.insert(args.end(), {"line", "s A0 00 s A1 x x p"});
+        const auto r = Cli(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "sA0+ 00+ sA1+ r12+ r34-p \n");
+        EXPECT_EQ(r.err, c.report) << c.timing.size();
+    }
+}
+
+TEST(Cli, SpeedTakesHundredOrFourHundredKilohertzAndExcludesDelay) {
+    for (const char* bad : {"100", "1M", "400kHz", "fast"}) {
+        const auto r = Cli({"--sim", "--speed", bad, "scan"});
+        EXPECT_EQ(r.code, 2) << bad;
+    }
+    EXPECT_EQ(Cli({"--sim", "--speed", "400k", "--delay", "0", "scan"}).code, 2);
+    EXPECT_EQ(Cli({"--sim", "--delay", "0", "--speed", "100k", "scan"}).code, 2);
+}
+
+TEST(Cli, OnlyTheAutomaticDelayCalibrates) {
+    using kestrin::bus::BusSpeed;
+    using kestrin::cli::ChooseBusTiming;
+    EXPECT_EQ(ChooseBusTiming("", "").speed, BusSpeed::Standard);
+    EXPECT_FALSE(ChooseBusTiming("", "").Calibrates());
+    EXPECT_EQ(ChooseBusTiming("400k", "").speed, BusSpeed::Fast);
+    EXPECT_FALSE(ChooseBusTiming("400k", "").Calibrates());
+    EXPECT_EQ(ChooseBusTiming("", "12").speed, BusSpeed::DelayLoop);
+    EXPECT_EQ(ChooseBusTiming("", "12").delayCount, 12);
+    EXPECT_FALSE(ChooseBusTiming("", "12").Calibrates());
+    EXPECT_TRUE(ChooseBusTiming("", "AUTO").Calibrates());
+    EXPECT_THROW(ChooseBusTiming("100k", "auto"), kestrin::cli::UsageError);
+    EXPECT_THROW(ChooseBusTiming("", "70000"), kestrin::cli::UsageError);
 }
 
 // The bench has no LPT2: that is said before anything is sent, not as lines held low.
