@@ -199,7 +199,11 @@ void TForm1::StartUp() {
     PortBox->setEditText(QString::fromStdString(ReadStoredPort(*IniFile)));
     SelectPort();
 
-    if (const auto stored = ReadStoredBrake(*IniFile)) {
+    if (const auto speed = ReadStoredBrakeSpeed(*IniFile)) {
+        // The calibration above stays: "Auto:" and counts work as before once chosen.
+        I2C->SetSpeed(*speed);
+        BrakeBox->setEditText(BrakeSpeedText(*speed));
+    } else if (const auto stored = ReadStoredBrake(*IniFile)) {
         I2C->SetDelayCount(*stored);
         BrakeBox->setEditText(QString::number(*stored));
     } else {
@@ -535,8 +539,15 @@ void TForm1::BrakeBoxClick() {
 
 void TForm1::ApplyBrakeText(const QString& text) {
     bus::TPI2C& driver = Driver();
+    if (const auto speed = ParseBrakeSpeed(text.toStdString())) {
+        driver.SetSpeed(*speed);
+        BrakeBox->setEditText(BrakeSpeedText(*speed));
+        StoreBrakeSpeed(*IniFile, *speed);
+        return;
+    }
     if (text.toLower().contains("auto")) {
         platform::WaitCursor hourglass; // the calibration blocks for at least 300 ms
+        driver.SetSpeed(bus::BusSpeed::DelayLoop);
         driver.CalibrateDelay();
         BrakeBox->setEditText(QString("Auto: %1").arg(driver.DelayCount()));
         StoreAutoBrake(*IniFile);
@@ -549,6 +560,7 @@ void TForm1::ApplyBrakeText(const QString& text) {
         if (platform::TryStrToInt(typed)) throw std::out_of_range(texts::BrakeRangeText(typed));
         throw platform::ConversionError(typed);
     }
+    driver.SetSpeed(bus::BusSpeed::DelayLoop);
     driver.SetDelayCount(*count);
     StoreBrakeCount(*IniFile, *count);
 }

@@ -217,6 +217,7 @@ class TForm1 : public QMainWindow {
     wire::WireWindow* wireWindow_ = nullptr;
     bool wireWindowPlaced_ = false;
     bool wireRunning_ = false;
+    platform::I2cMode wireMode_ = platform::I2cMode::Standard;
 
     bus::TPI2C& Driver();
     QString CommandLine(int index) const;

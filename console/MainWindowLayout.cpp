@@ -149,6 +149,8 @@ void TForm1::BuildControls() {
     BrakeBox->setObjectName("BrakeBox");
     BrakeBox->setToolTip(texts::kBrakeBoxHint);
     BrakeBox->addItem(kAutoBrake);
+    BrakeBox->addItem(kStandardBrake);
+    BrakeBox->addItem(kFastBrake);
     for (EntryBox* box : {PortBox, BrakeBox})
         box->setFixedWidth(130);
     Label3->setBuddy(PortBox);

@@ -53,6 +53,8 @@ void TForm1::BeginWireRun() {
     }
     wireSource_->BeginRun();
     wireRunning_ = true;
+    // The run is judged by the timing it starts in, even if the brake box changes meanwhile.
+    wireMode_ = bus::ModeOf(Driver().Speed());
 }
 
 void TForm1::EndWireRun(const std::string& title, bool keep) {
@@ -61,6 +63,7 @@ void TForm1::EndWireRun(const std::string& title, bool keep) {
     wire::WireRecording recording = wireSource_->EndRun();
     if (!keep) return;
     recording.title = title;
+    recording.mode = wireMode_;
     wireWindow_->ShowRecording(std::move(recording));
 }
 

@@ -22,6 +22,37 @@ std::optional<std::int32_t> ParseBrakeCount(std::string_view text) {
     return value;
 }
 
+std::optional<bus::BusSpeed> ParseBrakeSpeed(std::string_view text) {
+    std::string squeezed;
+    for (const char c : text) {
+        if (c != ' ' && c != '\t')
+            squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (squeezed == "100khz") return bus::BusSpeed::Standard;
+    if (squeezed == "400khz") return bus::BusSpeed::Fast;
+    return std::nullopt;
+}
+
+const char* BrakeSpeedText(bus::BusSpeed speed) {
+    switch (speed) {
+    case bus::BusSpeed::Standard:
+        return kStandardBrake;
+    case bus::BusSpeed::Fast:
+        return kFastBrake;
+    case bus::BusSpeed::DelayLoop:
+        break;
+    }
+    return kAutoBrake;
+}
+
+std::optional<bus::BusSpeed> ReadStoredBrakeSpeed(const platform::IniFile& ini) {
+    return ParseBrakeSpeed(ini.ReadString(kSettingsSection, kBrakeKey, kAutoBrake));
+}
+
+void StoreBrakeSpeed(platform::IniFile& ini, bus::BusSpeed speed) {
+    ini.WriteString(kSettingsSection, kBrakeKey, BrakeSpeedText(speed));
+}
+
 std::optional<std::int32_t> ReadStoredBrake(const platform::IniFile& ini) {
     const std::string stored = ini.ReadString(kSettingsSection, kBrakeKey, kAutoBrake);
     if (IsAutoBrake(stored)) return std::nullopt;

@@ -25,7 +25,8 @@ class SettingsFileFixture : public ::testing::Test {
 struct BrakeCase {
     const char* name;
     const char* stored;
-    std::optional<std::int32_t> delay; ///< nothing: the calibrated delay
+    std::optional<std::int32_t> delay;                 ///< nothing: the calibrated delay
+    std::optional<bus::BusSpeed> speed = std::nullopt; ///< a clocked timing instead
 };
 
 void PrintTo(const BrakeCase& c, std::ostream* os) {
@@ -39,27 +40,40 @@ class StoredBrakeTest : public SettingsFileFixture,
 TEST_P(StoredBrakeTest, ReadsAsTheDelayOrTheCalibratedOne) {
     Write(std::string("[Settings]\r\nBrake=") + GetParam().stored + "\r\n");
     EXPECT_EQ(ReadStoredBrake(ini), GetParam().delay) << GetParam().stored;
+    EXPECT_EQ(ReadStoredBrakeSpeed(ini), GetParam().speed) << GetParam().stored;
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StoredBrakeTest,
-                         ::testing::Values(BrakeCase{"Auto", "Auto:", std::nullopt},
-                                           BrakeCase{"LowerAuto", "auto", std::nullopt},
-                                           BrakeCase{"UpperAuto", "AUTO:", std::nullopt},
-                                           BrakeCase{"AutoWithCount", "Auto: 12", std::nullopt},
-                                           BrakeCase{"Number", "40000", 40000},
-                                           BrakeCase{"Zero", "0", 0},
-                                           BrakeCase{"LeadingBlanks", "  500", 500},
-                                           BrakeCase{"Dollar", "$10", 16},
-                                           BrakeCase{"Word", "fast", std::nullopt},
-                                           BrakeCase{"Negative", "-5", std::nullopt},
-                                           BrakeCase{"AboveRange", "65536", std::nullopt},
-                                           BrakeCase{"TopOfRange", "65535", 65535}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredBrakeTest,
+    ::testing::Values(
+        BrakeCase{"Auto", "Auto:", std::nullopt}, BrakeCase{"LowerAuto", "auto", std::nullopt},
+        BrakeCase{"UpperAuto", "AUTO:", std::nullopt},
+        BrakeCase{"AutoWithCount", "Auto: 12", std::nullopt}, BrakeCase{"Number", "40000", 40000},
+        BrakeCase{"Zero", "0", 0}, BrakeCase{"LeadingBlanks", "  500", 500},
+        BrakeCase{"Dollar", "$10", 16}, BrakeCase{"Word", "fast", std::nullopt},
+        BrakeCase{"Negative", "-5", std::nullopt}, BrakeCase{"AboveRange", "65536", std::nullopt},
+        BrakeCase{"TopOfRange", "65535", 65535},
+        // A clocked timing: no count, so a reader that
+        // knows none falls back to the calibrated delay.
+        BrakeCase{"Standard", "100 kHz", std::nullopt, bus::BusSpeed::Standard},
+        BrakeCase{"Fast", "400 kHz", std::nullopt, bus::BusSpeed::Fast},
+        BrakeCase{"FastSqueezed", "400khz", std::nullopt, bus::BusSpeed::Fast},
+        BrakeCase{"OtherRate", "200 kHz", std::nullopt},
+        BrakeCase{"BareNumberIsACount", "100", 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileFixture, AWordStoredAsBrakeStaysInTheFile) {
     Write("[Settings]\r\nBrake=fast\r\n");
     EXPECT_EQ(ReadStoredBrake(ini), std::nullopt);
     EXPECT_EQ(ini.ReadString(kSettingsSection, kBrakeKey, ""), "fast");
+}
+
+TEST_F(SettingsFileFixture, AClockedTimingIsStoredAsItsListText) {
+    StoreBrakeSpeed(ini, bus::BusSpeed::Fast);
+    EXPECT_EQ(ini.ReadString(kSettingsSection, kBrakeKey, ""), "400 kHz");
+    StoreBrakeSpeed(ini, bus::BusSpeed::Standard);
+    EXPECT_EQ(ini.ReadString(kSettingsSection, kBrakeKey, ""), "100 kHz");
+    EXPECT_EQ(ReadStoredBrake(ini), std::nullopt);
 }
 
 TEST_F(SettingsFileFixture, FirstStartGivesTheDefaults) {

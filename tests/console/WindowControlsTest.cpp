@@ -248,6 +248,32 @@ TEST_F(WindowControlsTest, ChoosingAutoCalibratesAndStoresAuto) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass is gone again
 }
 
+// The list's clocked timings: chosen, each is the driver's timing and is stored as its text;
+// a count or "Auto:" afterwards goes back to the delay loop.
+TEST_F(WindowControlsTest, ChoosingAClockedTimingClocksTheBusAndStoresItsText) {
+    Make();
+    ASSERT_EQ(form->BrakeBox->count(), 3);
+    const std::pair<int, bus::BusSpeed> choices[] = {{2, bus::BusSpeed::Fast},
+                                                     {1, bus::BusSpeed::Standard}};
+    for (const auto& [index, speed] : choices) {
+        form->BrakeBox->setCurrentIndex(index);
+        emit form->BrakeBox->activated(index);
+        EXPECT_EQ(form->I2C->Speed(), speed);
+        EXPECT_EQ(form->BrakeBox->currentText(), form->BrakeBox->itemText(index));
+        EXPECT_EQ(Stored("Brake"), form->BrakeBox->itemText(index).toStdString());
+    }
+    EXPECT_EQ(form->BrakeBox->itemText(1), "100 kHz");
+    EXPECT_EQ(form->BrakeBox->itemText(2), "400 kHz");
+    Enter(form->BrakeBox, "500");
+    EXPECT_EQ(form->I2C->Speed(), bus::BusSpeed::DelayLoop);
+    EXPECT_EQ(form->I2C->DelayCount(), 500);
+    Enter(form->BrakeBox, "400 kHz");
+    EXPECT_EQ(form->I2C->Speed(), bus::BusSpeed::Fast);
+    Enter(form->BrakeBox, "auto");
+    EXPECT_EQ(form->I2C->Speed(), bus::BusSpeed::DelayLoop);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(WindowControlsTest, TypingAutoAndEnterCalibratesToo) {
     Make();
     form->I2C->SetDelayCount(7);

@@ -49,6 +49,14 @@ TEST_F(WindowStartupTest, StoredSettingsAreAppliedAtStart) {
     EXPECT_EQ(form->BaseAdr0Edit->text(), "FF");
 }
 
+TEST_F(WindowStartupTest, AStoredClockedTimingIsTheDriversFromTheStart) {
+    WriteBytes(settingsFile, "[Settings]\r\nBrake=400 kHz\r\n");
+    Make();
+    EXPECT_EQ(form->I2C->Speed(), bus::BusSpeed::Fast);
+    EXPECT_EQ(form->BrakeBox->currentText(), "400 kHz");
+    EXPECT_EQ(Stored("Brake"), "400 kHz");
+}
+
 TEST_F(WindowStartupTest, AStoredWordAsBrakeFallsBackToTheCalibratedDelayAndStays) {
     WriteBytes(settingsFile, "[Settings]\r\nBrake=fast\r\n");
     Make();

@@ -129,7 +129,7 @@ void WireWindow::UpdateSummary() {
     if (d.sclHz) text += ", SCL " + wire::FormatRate(*d.sclHz);
     const auto violations = d.Violations();
     if (violations.empty()) {
-        text += ", standard-mode timing met";
+        text += ", " + std::string(platform::ModeName(r.mode)) + " timing met";
     } else {
         text += ", " + std::to_string(violations.size()) + " timing violation" +
                 (violations.size() == 1 ? "" : "s") + " (red; hover for the values)";
