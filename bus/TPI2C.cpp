@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::uint16_t kSclWaitPumpAt = 30000;
 
+/// Added to every clocked phase: where within a register access its effect lands varies by a
+/// few nanoseconds (a port's bus cycle, the bench's own bookkeeping), and a phase must not
+/// come out short by that much.
+constexpr std::int64_t kEdgeMarginNs = 50;
+
 } // namespace
 
 TPI2C::TPI2C(TPI2CServices services, QObject* owner)
@@ -176,7 +181,7 @@ void TPI2C::WriteRegister(std::uint16_t offset, std::uint8_t value) {
     std::int64_t earliest = std::numeric_limits<std::int64_t>::min();
     if (sclEdge) earliest = std::max(earliest, pacer_.EarliestNs(*sclEdge));
     if (sdaEdge) earliest = std::max(earliest, pacer_.EarliestNs(*sdaEdge));
-    const std::int64_t before = WaitUntil(earliest);
+    const std::int64_t before = WaitUntil(earliest + kEdgeMarginNs);
     services_.port.Write(Register(offset), value);
     const std::int64_t at = AccessMoment(before, clock_->NowNs(), shortestWriteNs_);
     if (sclEdge) pacer_.Mark(*sclEdge, at);

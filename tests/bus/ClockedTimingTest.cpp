@@ -111,7 +111,7 @@ struct Changes final : sim::LineListener {
 };
 
 /// Bench time that steps at each reading and, besides, moves on by the cost of each register
-/// access, as a real port's bus cycle takes its time; the access lands when it ends.
+/// access, as a real port's bus cycle takes its time after the access lands.
 class PortClock final : public sim::BenchClock {
   public:
     explicit PortClock(std::int64_t stepNs) : step_(stepNs) {}
@@ -129,12 +129,13 @@ class CostlyPort final : public platform::PortIo {
     CostlyPort(sim::Bench& bench, PortClock& clock, std::int64_t costNs)
         : bench_(bench), clock_(clock), costNs_(costNs) {}
     std::uint8_t Read(std::uint16_t port) override {
+        const std::uint8_t value = bench_.Read(port);
         clock_.Advance(costNs_);
-        return bench_.Read(port);
+        return value;
     }
     void Write(std::uint16_t port, std::uint8_t value) override {
-        clock_.Advance(costNs_);
         bench_.Write(port, value);
+        clock_.Advance(costNs_);
     }
     std::uint16_t GetLptBase(int index) const override { return bench_.GetLptBase(index); }
 
