@@ -34,18 +34,21 @@ namespace {
 using namespace kestrin;
 using bus::BusSpeed;
 
-/// The bench behind a port whose every access takes `costNs` first, as the ISA bus cycle of a
-/// real port does; the access reaches the bench when it ends.
+/// The bench behind a port whose every access takes `costNs`, as the ISA bus cycle of a real
+/// port does. The access reaches the bench as it begins and the cycle's time passes after it,
+/// so that, as on a real port, being descheduled in the midst of an access cannot move the
+/// moment it lands away from its beginning.
 class CostlyPort final : public platform::PortIo {
   public:
     CostlyPort(sim::Bench& bench, std::int64_t costNs) : bench_(bench), costNs_(costNs) {}
     std::uint8_t Read(std::uint16_t port) override {
+        const std::uint8_t value = bench_.Read(port);
         Spend();
-        return bench_.Read(port);
+        return value;
     }
     void Write(std::uint16_t port, std::uint8_t value) override {
-        Spend();
         bench_.Write(port, value);
+        Spend();
     }
     std::uint16_t GetLptBase(int index) const override { return bench_.GetLptBase(index); }
 

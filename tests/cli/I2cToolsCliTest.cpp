@@ -45,6 +45,32 @@ const std::vector<std::string> kDefaultGrid{
     "70: -- -- -- -- -- -- -- --                         ",
 };
 
+// Every command runs on the session's driver and so at the timing the options chose: here
+// fast mode, each judged by the fast-mode minima and meeting them.
+TEST(EveryCommand, RunsAtTheChosenClockedSpeed) {
+    QTemporaryDir dir;
+    const std::string image = dir.filePath("a0.hex").toStdString();
+    const std::vector<std::vector<std::string>> commands{
+        {"line", "s A0 00 s A1 x x p"},
+        {"scan"},
+        {"detect", "-y"},
+        {"get", "-y", "0x48", "0x00", "w"},
+        {"set", "-y", "0x50", "0x10", "0x5A"},
+        {"transfer", "-y", "w1@0x50", "0x10", "r1"},
+        {"dump", "--size", "16"},
+        {"read", "--chip", "24C02", "--adr", "A0", image},
+        {"verify", "--chip", "24C02", "--adr", "A0", image},
+    };
+    for (const auto& command : commands) {
+        std::vector<std::string> args{"--sim", "--speed", "400k", "--timing"};
+        args.insert(args.end(), command.begin(), command.end());
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.code, 0) << command[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("against the fast-mode minima, no violations"), std::string::npos)
+            << command[0] << ": " << r.err;
+    }
+}
+
 TEST(Detect, PrintsTheDefaultBenchAsI2cdetectLaysItOut) {
     const auto r = OnDefaultBench({"detect", "-y"});
     EXPECT_EQ(r.code, 0) << r.err;
