@@ -152,6 +152,10 @@ std::int64_t TPI2C::AccessMoment(std::int64_t beforeNs, std::int64_t afterNs,
                                  std::int64_t& shortestNs) {
     const std::int64_t took = afterNs - beforeNs;
     if (shortestNs == 0 || took < shortestNs) shortestNs = took;
+    // An access of the usual length reached the wire where every other one does, so the
+    // port's own latency cancels between two edges. One that took longer was descheduled,
+    // perhaps before it reached the wire: it counts from its end, the latest it can have.
+    if (took - shortestNs > kEdgeMarginNs) return afterNs;
     return afterNs - shortestNs;
 }
 

@@ -273,9 +273,10 @@ class TPI2C : public QObject {
     void Pause();
     /// Reads the clock until it shows `ns` or later; returns the last reading.
     std::int64_t WaitUntil(std::int64_t ns);
-    /// The moment an access that ran from `beforeNs` to `afterNs` reached the wire, at the
-    /// latest that the shortest access of its kind allows: an access that was descheduled in
-    /// its midst counts from its end less that time, so descheduling only lengthens a phase.
+    /// The moment an access that ran from `beforeNs` to `afterNs` reached the wire, on the
+    /// scale of the accesses' beginnings: its end less the shortest access of its kind, or
+    /// its end if it took longer than that by more than the margin (it was descheduled), so
+    /// that descheduling only ever lengthens a phase.
     static std::int64_t AccessMoment(std::int64_t beforeNs, std::int64_t afterNs,
                                      std::int64_t& shortestNs);
     /// SDA sampled without a delay of its own: in the high phase of a clock, whose delay (or
