@@ -74,7 +74,7 @@ BusTimingChoice ChooseBusTiming(const std::string& speed, const std::string& del
 struct SessionChoices {
     profiles::WorkingProfile profile;
     BusTimingChoice timing;
-    std::int32_t stretchLimitMs = 0;   ///< 0: wait without limit
+    std::int32_t stretchLimitMs = 0; ///< 0: wait without limit
     std::optional<bus::PortChoice> port;
 };
 
