@@ -50,16 +50,64 @@ fs::path ResolveTarget(const fs::path& path) {
     return target; // a loop of links: open() reports it
 }
 
+constexpr std::string_view kTemporaryMark = ".kestrin-";
+
+/// What of a target's name goes in front of a temporary file's suffix: a target whose name is
+/// as long as the folder takes still gets a temporary file, with only as much of its name as
+/// fits.
+std::string NameBeforeSuffix(const fs::path& target, std::size_t suffixLength) {
+    std::string name = target.filename().string();
+    name.resize(std::min(name.size(), NAME_MAX - 1 - suffixLength));
+    return name;
+}
+
 std::string TemporaryName(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     static thread_local std::mt19937 random{std::random_device{}()};
-    const std::string suffix = ".kestrin-" + std::to_string(::getpid()) + "-" +
+    const std::string suffix = std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
                                std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
-    // A target whose name is as long as the folder takes still gets a temporary file: only
-    // as much of its name as fits goes in front of the suffix.
-    std::string name = target.filename().string();
-    name.resize(std::min(name.size(), NAME_MAX - 1 - suffix.size()));
-    return "." + name + suffix;
+    return "." + NameBeforeSuffix(target, suffix.size()) + suffix;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+/// The process that made `name` if it is a temporary file of `target` as TemporaryName names
+/// them (".NAME.kestrin-PID-COUNT-RANDOM"), else 0.
+pid_t TemporaryFileOwner(std::string_view name, const fs::path& target) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name.front() != '.' || mark == std::string_view::npos) return 0;
+    const std::string_view suffix = name.substr(mark);
+    const std::string_view numbers = suffix.substr(kTemporaryMark.size());
+    const auto first = numbers.find('-');
+    const auto second = first == std::string_view::npos ? first : numbers.find('-', first + 1);
+    if (second == std::string_view::npos || !AllDigits(numbers.substr(0, first)) ||
+        !AllDigits(numbers.substr(first + 1, second - first - 1)) ||
+        !AllDigits(numbers.substr(second + 1)) || first > 9) {
+        return 0;
+    }
+    if (name.substr(1, mark - 1) != NameBeforeSuffix(target, suffix.size())) return 0;
+    return static_cast<pid_t>(std::stol(std::string(numbers.substr(0, first))));
+}
+
+// A writer killed (SIGKILL, a power cut) between creating its temporary file and the rename
+// leaves it behind; the next writer of the same target removes it once its process is gone.
+// Only files that this naming made for this very target are touched, and none whose process
+// still runs (or that another user's process owns: kill() then answers EPERM).
+void RemoveTemporariesOfGoneWriters(const fs::path& target) {
+    const fs::path folder = target.parent_path();
+    std::error_code ec;
+    fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, ec);
+    for (; !ec && entries != fs::directory_iterator(); entries.increment(ec)) {
+        const std::string name = entries->path().filename().string();
+        const pid_t owner = TemporaryFileOwner(name, target);
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code kind;
+        if (!entries->is_regular_file(kind) || entries->is_symlink(kind)) continue;
+        ::unlink(entries->path().c_str());
+    }
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -90,6 +138,7 @@ AtomicFile::AtomicFile(const fs::path& path) : target_(ResolveTarget(path)) {
         throw AtomicFileError(failure_);
     }
 
+    RemoveTemporariesOfGoneWriters(target_);
     const fs::path folder = target_.parent_path();
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = folder / TemporaryName(target_);

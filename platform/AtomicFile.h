@@ -26,7 +26,9 @@ class AtomicFileError : public std::runtime_error {
 /// fails removes its temporary file. A replaced file keeps its mode (and, where the writer may
 /// set them, its owner and group); a new one gets the usual mode for new files. A symbolic link
 /// is followed, so the file it points to is replaced and the link stays. A device or a pipe
-/// (/dev/null, a terminal) has nothing to replace and is written in place.
+/// (/dev/null, a terminal) has nothing to replace and is written in place. Temporary files
+/// of the same target that a killed writer left behind (".NAME.kestrin-PID-...", whose process
+/// is gone) are removed before a new one is made.
 class AtomicFile {
   public:
     /// Checks the target and creates the temporary file; throws AtomicFileError.

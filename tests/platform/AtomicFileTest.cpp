@@ -10,8 +10,10 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -216,6 +218,62 @@ TEST_F(AtomicFileTest, PiecesAppearOnlyOnCommitAndADroppedReplacementLeavesNothi
     }
     EXPECT_EQ(ReadBytes(Path()), "new");
     EXPECT_EQ(NamesIn(Folder()), std::set<std::string>{"image.bin"});
+}
+
+/// A writer killed between creating its temporary file and the rename (SIGKILL, a power cut);
+/// returns its pid, which is gone once this returns.
+pid_t KilledWriter(const fs::path& target) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            AtomicFile file(target);
+            file.Write("half");
+            ::kill(::getpid(), SIGKILL);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(AtomicFileTest, TheNextWriterRemovesWhatAKilledWriterLeftOfTheSameTarget) {
+    WriteBytes(Path(), "old");
+    const pid_t killed = KilledWriter(Path());
+    const auto left = NamesIn(Folder());
+    ASSERT_EQ(left.size(), 2u) << "the killed writer left its temporary file";
+    const std::string litter = *std::find_if(left.begin(), left.end(),
+                                             [](const std::string& n) { return n != "image.bin"; });
+    ASSERT_EQ(litter.rfind(".image.bin.kestrin-" + std::to_string(killed) + "-", 0), 0u) << litter;
+
+    // Names that are no temporary file of image.bin, or whose writer still runs, stay.
+    const std::string gone = std::to_string(killed);
+    const std::string alive = std::to_string(::getppid());
+    const std::set<std::string> others{
+        ".other.bin.kestrin-" + gone + "-0-1",     // another target's
+        ".image.bin.kestrin-" + alive + "-0-1",    // a writer that still runs
+        ".image.bin.kestrin-" + gone + "-0-x",     // not this naming
+        ".image.bin.bak.kestrin-" + gone + "-0-1", // image.bin.bak's
+        "image.bin.kestrin-" + gone + "-0-1",      // not hidden: nobody's temporary file
+    };
+    for (const auto& name : others)
+        WriteBytes(Folder() / name, "keep");
+
+    ASSERT_EQ(WriteFileAtomically(Path(), "new"), std::nullopt);
+    EXPECT_EQ(ReadBytes(Path()), "new");
+    std::set<std::string> expected = others;
+    expected.insert("image.bin");
+    EXPECT_EQ(NamesIn(Folder()), expected);
+}
+
+TEST_F(AtomicFileTest, ATargetWithTheLongestNameHasItsLitterRemovedToo) {
+    const fs::path path = Folder() / std::string(NAME_MAX, 'n');
+    WriteBytes(path, "old");
+    KilledWriter(path);
+    ASSERT_EQ(NamesIn(Folder()).size(), 2u);
+    ASSERT_EQ(WriteFileAtomically(path, "new"), std::nullopt);
+    EXPECT_EQ(NamesIn(Folder()), std::set<std::string>{path.filename().string()});
 }
 
 // A file-size limit in a child whose SIGXFSZ is at its default, which would end the process
