@@ -6,7 +6,12 @@ namespace kestrin::cli {
 
 void CancellingPump::ProcessPendingMessages() {
     events_.ProcessPendingMessages();
-    if (driver_ != nullptr && Interrupted()) driver_->CancelTransfer();
+    // Between two lines there is nothing to cancel: the run loop sees the stop itself, and a
+    // command whose work was already done has not been cut short.
+    if (driver_ != nullptr && Interrupted() && driver_->Transferring() && driver_->BusActive()) {
+        driver_->CancelTransfer();
+        StoppedByInterrupt();
+    }
 }
 
 } // namespace kestrin::cli

@@ -114,7 +114,7 @@ eeprom::AddressSpan ChosenRange(const ChipJobOptions& options, const chips::Chip
 int Failure(CliSession& session, const std::string& text, const eeprom::JobReport& report) {
     if (report.outcome == eeprom::JobOutcome::Cancelled) {
         session.Err() << "interrupted: " << text << '\n';
-        return kExitInterrupted;
+        return StoppedByInterrupt();
     }
     session.Err() << "Error: " << text << '\n';
     return kExitBusError;

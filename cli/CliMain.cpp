@@ -23,7 +23,9 @@ constexpr const char* kFooter = R"(Exit status:
      a device held SCL too long
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
   3  a verify found bytes that differ (verify, and write or erase unless --no-verify)
-  130  interrupted (Ctrl-C), also in a wait for a held clock; what was done so far is kept
+     (also: a write on standard output failed, "kestrin-cli: write error: ...")
+  130  interrupted (Ctrl-C), also in a wait for a held clock or for input; what was done
+       so far is kept; 143 for SIGTERM and 129 for SIGHUP, which stop it the same way
   141  the output's reader went away (| head); stopped as by Ctrl-C, the bench is kept
 
 Examples:
@@ -95,10 +97,11 @@ int FinishSession(CliSession& session, int code, std::ostream& err) {
     // Nobody reads the output any more: end as a program killed by SIGPIPE would be seen by
     // the shell, but with the bench written back.
     if (OutputClosed()) return kExitOutputClosed;
-    // Ctrl-C may have cancelled a transfer that then ran out: the command ended early.
-    if (Interrupted() && code != kExitInterrupted && code != kExitInputError) {
+    // A stop signal may have cancelled a transfer that then ran out: the command ended early.
+    // One that came after the work was done cut nothing, and the command's own status stands.
+    if (InterruptCutWork() && code != InterruptedExitCode() && code != kExitInputError) {
         err << "interrupted\n";
-        code = kExitInterrupted;
+        code = InterruptedExitCode();
     }
     return code;
 }
@@ -106,7 +109,8 @@ int FinishSession(CliSession& session, int code, std::ostream& err) {
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err, bool errIsTerminal, const SessionOpener& open) {
+           std::ostream& err, bool errIsTerminal, bool inIsTerminal,
+           const SessionOpener& open) {
     CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
                  "simulated bench where there is no port.",
                  "kestrin-cli"};
@@ -116,6 +120,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
 
     GlobalOptions global;
     global.errIsTerminal = errIsTerminal;
+    global.inIsTerminal = inIsTerminal;
     std::string simFile;
     CLI::Option* simOption = AddGlobalOptions(app, global, simFile);
 

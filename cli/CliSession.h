@@ -26,8 +26,8 @@ enum ExitCode : int {
     kExitOk = 0,
     kExitBusError = 1,
     kExitInputError = 2,
-    kExitVerifyFailed = 3, ///< a verify (or a write's verify) found bytes that differ
-    kExitInterrupted = 130,
+    kExitVerifyFailed = 3,   ///< a verify (or a write's verify) found bytes that differ
+    kExitInterrupted = 130,  ///< 128 + SIGINT; SIGTERM and SIGHUP end with 143 and 129
     kExitOutputClosed = 141, ///< 128 + SIGPIPE: the reader of the output went away
 };
 
@@ -48,7 +48,8 @@ struct GlobalOptions {
     bool verbose = false;                ///< -v: name the backend even when stderr is no terminal
     bool quiet = false;                  ///< --quiet: no notices about how a command line reads
     bool errIsTerminal = false;          ///< stderr is a terminal, where a person reads it
-    std::string stretchTimeout = "0";    ///< --stretch-timeout MS; 0: wait without limit
+    bool inIsTerminal = false;        ///< stdin is a terminal: `run -` is a console with a prompt
+    std::string stretchTimeout = "0"; ///< --stretch-timeout MS; 0: wait without limit
 };
 
 /// Raised for options or input that cannot be used; main prints it and exits with 2.

@@ -35,7 +35,7 @@ int DetectDevices(CliSession& session, const DetectRange& range, ProbeChoice pro
         if (Interrupted()) {
             session.Err() << "interrupted before address "
                           << FormatHexByte(static_cast<std::uint8_t>(a)) << '\n';
-            return kExitInterrupted;
+            return StoppedByInterrupt();
         }
         const auto address = static_cast<std::uint8_t>(a);
         if (Answers(session.Driver(), address, ProbeFor(address, probe))) answers.set(address);

@@ -150,13 +150,11 @@ int DumpEeprom(CliSession& session, const Target& target, const std::string& fil
         return NoAnswerOutcome(session, stop, ""); // and no file: half a dump looks whole
     }
     progress.Clear();
-    if (Interrupted()) {
+    // A stop signal after the last byte cut nothing: the dump is whole.
+    if (static_cast<std::int32_t>(bytes.size()) < target.size) {
         session.Err() << "interrupted after " << bytes.size() << " bytes"
-                      << (file.empty() || bytes.size() == static_cast<std::size_t>(target.size)
-                              ? ""
-                              : ", " + file + " left as it was")
-                      << '\n';
-        return kExitInterrupted;
+                      << (file.empty() ? "" : ", " + file + " left as it was") << '\n';
+        return StoppedByInterrupt();
     }
     return BusOutcome(session);
 }
@@ -195,15 +193,16 @@ int LoadEeprom(CliSession& session, const Target& target, const std::string& fil
         return NoAnswerOutcome(session, stop, ": wrote " + std::to_string(written) + " bytes");
     }
     progress.Clear();
-    session.Err() << (Interrupted() ? "interrupted: wrote " : "wrote ") << written << " bytes";
+    // A stop signal after the last byte cut nothing short.
+    const bool cut = Interrupted() && written < total;
+    session.Err() << (cut ? "interrupted: wrote " : "wrote ") << written << " bytes";
     // The load keeps its limit, but a file cut short by it is no longer cut without a word.
-    if (!error && !records && !Interrupted() &&
-        fileSize > static_cast<std::uintmax_t>(target.size)) {
+    if (!error && !records && !cut && fileSize > static_cast<std::uintmax_t>(target.size)) {
         session.Err() << " (the first " << target.size << " of the " << fileSize
                       << " bytes in the file, as --size says)";
     }
     session.Err() << '\n';
-    if (Interrupted()) return kExitInterrupted;
+    if (cut) return StoppedByInterrupt();
     return BusOutcome(session);
 }
 

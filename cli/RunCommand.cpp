@@ -2,6 +2,7 @@
 
 #include "cli/HeadlessMessages.h"
 #include "cli/Interrupt.h"
+#include "cli/StandardStreams.h"
 #include "console/CommandFile.h"
 #include "console/CommandLanguage.h"
 #include "console/LineRunner.h"
@@ -9,10 +10,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
+#include <vector>
 
 namespace kestrin::cli {
 
@@ -47,26 +52,67 @@ std::string NumberTooLarge(const platform::ConversionError& e) {
            "' is too large for a hex number (more than 32 bits)";
 }
 
-std::vector<std::string> ReadLines(const std::string& file, std::istream& in) {
-    if (file == "-") {
-        std::ostringstream text;
-        text << in.rdbuf();
-        return console::ParseCommandText(text.str());
+/// The longest line `run` holds: a longer one is refused, and only its length is counted, so
+/// that an input without line ends cannot fill the memory.
+constexpr std::size_t kMaxInputLineBytes = 64 * 1024;
+
+constexpr const char* kPrompt = "kestrin> ";
+
+/// The lines of `run`, each handed on as soon as its end has arrived, by the command file's
+/// rules (CR, CR LF or LF; a NUL or Ctrl-Z ends the text).
+class LineSource {
+  public:
+    explicit LineSource(std::streambuf& in) : in_(in) {}
+
+    /// The next line; nothing at the end of the input (or of the text, or at a stop signal).
+    std::optional<console::SplitLine> Next() {
+        if (ended_) return std::nullopt;
+        for (;;) {
+            const auto c = in_.sbumpc();
+            if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) break;
+            const auto step = splitter_.Add(std::char_traits<char>::to_char_type(c));
+            if (step == console::CommandTextSplitter::Step::Line) return splitter_.TakeLine();
+            if (step == console::CommandTextSplitter::Step::End) {
+                // A Ctrl-Z that a DOS editor put last cuts nothing: said only where more
+                // input is there already.
+                if (in_.in_avail() > 0) {
+                    endMark_ =
+                        console::TextEndMark{splitter_.LineNumber(), splitter_.EndCharacter()};
+                }
+                break;
+            }
+        }
+        ended_ = true;
+        return splitter_.Finish();
     }
-    try {
-        return console::LoadCommandFile(file);
-    } catch (const std::runtime_error& e) {
-        throw UsageError(e.what());
-    }
-}
+
+    /// Set when a NUL or Ctrl-Z ended the text with input after it (or maybe after it).
+    const std::optional<console::TextEndMark>& EndMark() const { return endMark_; }
+
+  private:
+    std::streambuf& in_;
+    console::CommandTextSplitter splitter_{kMaxInputLineBytes + 1};
+    std::optional<console::TextEndMark> endMark_;
+    bool ended_ = false;
+};
+
+/// Where a run's lines come from and how it talks to a person at a terminal.
+struct RunInput {
+    std::function<std::optional<console::SplitLine>()> next;
+    /// A person types the lines: a prompt before each, and a number that does not convert
+    /// ends only its own line, as Enter in the window runs one line at a time.
+    bool interactive = false;
+    /// Once `next` gave nothing: whether a stop signal ended the input.
+    std::function<bool()> stoppedBySignal = [] { return false; };
+};
 
 /// Runs every line as the window's Send All does and prints each result line.
-int RunLines(CommandRun& run, const std::vector<std::string>& lines) {
+int RunLines(CommandRun& run, const RunInput& input) {
     CliSession& session = run.Session();
     QuietMessages quiet;
     console::LineRunner runner(session.Driver(), session.Pump(), quiet);
     bool inputError = false;
-    int current = 0;
+    bool outputFailed = false;
     console::PassHooks hooks;
     hooks.cancelRequested = [] { return Interrupted(); };
     hooks.afterLine = [&](int line, const console::LineOutcome& outcome) {
@@ -75,46 +121,100 @@ int RunLines(CommandRun& run, const std::vector<std::string>& lines) {
                           << " at column " << outcome.error.position + 1 << ", "
                           << Printable(outcome.error.character) << "; line skipped\n";
             inputError = true;
+        } else if (outcome.kind == console::LineOutcome::Kind::TooLong) {
+            session.Err() << "Error: line " << line + 1 << ": " << console::kTooLongLineReason
+                          << "; line skipped\n";
+            inputError = true;
         } else if (outcome.kind == console::LineOutcome::Kind::Executed) {
             // Each result as it comes, so a script or a person sees where a long run stands.
             session.Out() << outcome.result << '\n' << std::flush;
             ReportNotices(session.Err(), run.Global(), line, outcome.notices);
             session.ReportBusState();
+            // Nobody gets the results any more (a full disk): stop as for a reader gone away.
+            if (!session.Out()) outputFailed = true;
         }
-        return true;
+        return !outputFailed;
     };
-    console::PassEnd end;
-    try {
-        end = runner.RunPass(
-            0, static_cast<int>(lines.size()) - 1,
-            [&](int line) {
-                current = line;
-                return lines[static_cast<std::size_t>(line)];
-            },
-            hooks);
-    } catch (const platform::ConversionError& e) {
-        // As in the window, a number that does not convert ends the whole run.
-        session.Err() << "Error: line " << current + 1 << ": " << NumberTooLarge(e) << '\n';
-        return kExitInputError;
+    std::optional<int> stoppedBefore;
+    std::optional<int> cutIn;
+    for (int line = 0;; ++line) {
+        if (input.interactive) session.Err() << kPrompt << std::flush;
+        std::optional<console::SplitLine> next = input.next();
+        if (!next) {
+            if (input.stoppedBySignal()) stoppedBefore = line;
+            if (input.interactive) session.Err() << '\n'; // the shell's prompt on a line of its own
+            break;
+        }
+        if (next->length > kMaxInputLineBytes) {
+            session.Err() << "Error: line " << line + 1 << ": longer than " << kMaxInputLineBytes
+                          << " bytes; line skipped\n";
+            inputError = true;
+            continue;
+        }
+        try {
+            const console::PassEnd end = runner.RunPass(
+                line, line, [&](int) { return next->text; }, hooks);
+            if (end.cancelledBefore) stoppedBefore = line;
+        } catch (const platform::ConversionError& e) {
+            session.Err() << "Error: line " << line + 1 << ": " << NumberTooLarge(e) << '\n';
+            // As in the window, a number that does not convert ends the whole run.
+            if (!input.interactive) return kExitInputError;
+            inputError = true;
+        }
+        if (InterruptCutWork()) {
+            cutIn = line;
+            break;
+        }
+        if (stoppedBefore || outputFailed || OutputClosed()) break;
     }
     // A reader that went away (`| head`) asked for no more; that is no interrupt to report.
     if (OutputClosed()) return kExitOutputClosed;
-    if (end.cancelledBefore) {
-        session.Err() << "interrupted before line " << *end.cancelledBefore + 1 << '\n';
-        return kExitInterrupted;
+    if (outputFailed) return kExitBusError; // main says what the write error was
+    if (stoppedBefore) {
+        session.Err() << "interrupted before line " << *stoppedBefore + 1 << '\n';
+        return StoppedByInterrupt();
     }
-    if (Interrupted()) {
-        // Ctrl-C came during the last line: its transfer was cancelled and ran out.
-        session.Err() << "interrupted in line " << current + 1 << '\n';
-        return kExitInterrupted;
+    if (cutIn) {
+        // A stop signal came during this line: its transfer was cancelled and ran out.
+        session.Err() << "interrupted in line " << *cutIn + 1 << '\n';
+        return InterruptedExitCode();
     }
     if (inputError) return kExitInputError;
     return session.BusFailed() ? kExitBusError : kExitOk;
 }
 
+/// `run` over a stream: the lines as they come, the end mark and a read error said.
+int RunStream(CommandRun& run, std::streambuf& in, const std::string& name, bool interactive) {
+    auto* descriptor = dynamic_cast<DescriptorInput*>(&in);
+    LineSource source(in);
+    RunInput input;
+    input.next = [&] { return source.Next(); };
+    input.interactive = interactive;
+    input.stoppedBySignal = [descriptor] {
+        return descriptor != nullptr && descriptor->StoppedBySignal();
+    };
+    int code = RunLines(run, input);
+    if (const auto& mark = source.EndMark()) {
+        run.Err() << "kestrin-cli: line " << mark->line + 1 << ": "
+                  << console::EndMarkName(mark->character) << " ends the text of " << name
+                  << "; what follows it was not run\n";
+    }
+    if (descriptor != nullptr && descriptor->Error() != 0) {
+        run.Err() << "Error: cannot read " << name << ": " << std::strerror(descriptor->Error())
+                  << '\n';
+        if (code == kExitOk || code == kExitBusError) code = kExitInputError;
+    }
+    return code;
+}
+
 /// Prints the command words of one line ("0x01A0 0x0000 ..."); needs no bus.
 int CompileText(const std::string& text, const GlobalOptions& options, std::ostream& out,
                 std::ostream& err) {
+    // As run and line refuse it: the words of its first 255 characters are not what it says.
+    if (text.size() > console::kMaxCommandLineLength && console::CutLosesCommands(text)) {
+        err << "Error: " << console::kTooLongLineReason << '\n';
+        return kExitInputError;
+    }
     QuietMessages quiet;
     console::CommandList words{};
     std::int16_t count = 0;
@@ -150,9 +250,17 @@ CommandHandler AddRunCommand(CLI::App& command) {
                    "  kestrin-cli run examples/demo.iic      every line of the file, in order\n"
                    "  echo \"s A0 00 s A1 x p\" | kestrin-cli run -\n");
     return [file](CommandRun& run) {
-        // Read the input before the driver calibrates, so that a missing file costs nothing.
-        const std::vector<std::string> lines = ReadLines(*file, run.In());
-        return RunLines(run, lines);
+        if (*file == "-") {
+            return RunStream(run, *run.In().rdbuf(), "standard input", run.Global().inIsTerminal);
+        }
+        // Opened before the driver calibrates, so that a missing file costs nothing.
+        const int fd = OpenForReading(*file);
+        if (fd < 0) {
+            if (errno == EISDIR) throw UsageError("Cannot read file " + *file + ": it is a folder");
+            throw UsageError("Cannot open file " + *file + ": " + std::strerror(errno));
+        }
+        DescriptorInput in(fd, true);
+        return RunStream(run, in, *file, false);
     };
 }
 
@@ -182,7 +290,14 @@ CommandHandler AddLineCommand(CLI::App& command) {
                    "  kestrin-cli line \"s A0 10 41 42 p\"      write 41 42 from its address 10\n");
     return [words](CommandRun& run) {
         const std::string text = OneCommandLine(*words, "line");
-        return RunLines(run, {text});
+        RunInput input;
+        bool given = false;
+        input.next = [&]() -> std::optional<console::SplitLine> {
+            if (given) return std::nullopt;
+            given = true;
+            return console::SplitLine{text, text.size(), false};
+        };
+        return RunLines(run, input);
     };
 }
 

@@ -41,29 +41,96 @@ void CutLongLine(std::string& line) {
 
 } // namespace
 
-std::vector<std::string> ParseCommandText(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::string current;
-    bool open = false; // a line has begun that no line end has closed yet
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\0' || c == '\x1A') break;
-        if (c == '\r' || c == '\n') {
-            CutLongLine(current);
-            lines.push_back(std::move(current));
-            current.clear();
-            open = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            continue;
+CommandTextSplitter::Step CommandTextSplitter::Add(char c) {
+    if (ended_) return Step::End;
+    const bool completesCrLf = afterCr_ && c == '\n';
+    afterCr_ = false;
+    if (completesCrLf) return Step::More;
+    if (c == '\0' || c == '\x1A') {
+        ended_ = true;
+        endCharacter_ = c;
+        return Step::End;
+    }
+    if (c == '\r' || c == '\n') {
+        afterCr_ = c == '\r';
+        done_ = Close();
+        return Step::Line;
+    }
+    if (current_.text.size() < keep_) current_.text.push_back(c);
+    ++current_.length;
+    judge_.Add(c);
+    open_ = true;
+    return Step::More;
+}
+
+SplitLine CommandTextSplitter::TakeLine() {
+    return std::move(done_);
+}
+
+std::optional<SplitLine> CommandTextSplitter::Finish() {
+    if (!open_) return std::nullopt;
+    return Close();
+}
+
+SplitLine CommandTextSplitter::Close() {
+    SplitLine line = std::move(current_);
+    line.cutLosesCommands = judge_.CutLosesCommands();
+    current_ = {};
+    judge_ = {};
+    open_ = false;
+    ++lineNumber_;
+    return line;
+}
+
+std::string EndMarkName(char character) {
+    return character == '\0' ? "a NUL (0x00)" : "a Ctrl-Z (0x1A)";
+}
+
+std::string CommandTextNotice(const CommandText& text) {
+    std::string notice;
+    if (!text.cutLines.empty()) {
+        notice = "Line " + std::to_string(text.cutLines.front() + 1);
+        if (text.cutLines.size() > 1) {
+            notice += " and " + std::to_string(text.cutLines.size() - 1) + " more";
         }
-        if (current.size() <= kMaxFileLineLength) current.push_back(c);
-        open = true;
+        notice += text.cutLines.size() > 1 ? " were" : " was";
+        notice += " cut at " + std::to_string(kMaxFileLineLength) +
+                  " characters, losing commands after the cut";
     }
-    if (open) {
-        CutLongLine(current);
-        lines.push_back(std::move(current));
+    if (text.earlyEnd) {
+        notice += notice.empty() ? "The" : "; the";
+        notice += " text ends in line " + std::to_string(text.earlyEnd->line + 1) + " at " +
+                  EndMarkName(text.earlyEnd->character) + ", and what follows was not loaded";
     }
-    return lines;
+    return notice;
+}
+
+CommandText ReadCommandText(std::string_view bytes) {
+    CommandText text;
+    // One byte beyond the cut tells whether a character stands across it.
+    CommandTextSplitter splitter(kMaxFileLineLength + 1);
+    const auto keep = [&](SplitLine line) {
+        if (line.cutLosesCommands) text.cutLines.push_back(static_cast<int>(text.lines.size()));
+        CutLongLine(line.text);
+        text.lines.push_back(std::move(line.text));
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto step = splitter.Add(bytes[i]);
+        if (step == CommandTextSplitter::Step::Line) keep(splitter.TakeLine());
+        if (step == CommandTextSplitter::Step::End) {
+            // A Ctrl-Z as a DOS editor puts it last ends nothing early.
+            if (i + 1 < bytes.size()) {
+                text.earlyEnd = TextEndMark{splitter.LineNumber(), splitter.EndCharacter()};
+            }
+            break;
+        }
+    }
+    if (auto last = splitter.Finish()) keep(std::move(*last));
+    return text;
+}
+
+std::vector<std::string> ParseCommandText(std::string_view bytes) {
+    return ReadCommandText(bytes).lines;
 }
 
 std::string FormatCommandText(const std::vector<std::string>& lines) {
@@ -76,6 +143,10 @@ std::string FormatCommandText(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> LoadCommandFile(const std::filesystem::path& path) {
+    return LoadCommandText(path).lines;
+}
+
+CommandText LoadCommandText(const std::filesystem::path& path) {
     std::error_code ec;
     // A folder opens like a file here and then reads as nothing at all.
     if (std::filesystem::is_directory(path, ec)) {
@@ -88,7 +159,7 @@ std::vector<std::string> LoadCommandFile(const std::filesystem::path& path) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) throw std::runtime_error("Cannot read file " + path.string());
-    return ParseCommandText(buffer.str());
+    return ReadCommandText(buffer.str());
 }
 
 void SaveCommandFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {

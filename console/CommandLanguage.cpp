@@ -170,6 +170,26 @@ std::string WithBlankBefore(const LanguageNotice& notice) {
 
 } // namespace
 
+void LineCutJudge::Add(char c) {
+    const bool dropped = seen_ >= kMaxCommandLineLength;
+    ++seen_;
+    if (comment_) return;
+    if (c == ';') {
+        comment_ = true;
+    } else if (dropped && c != ' ') {
+        loses_ = true;
+    }
+}
+
+bool CutLosesCommands(std::string_view line) {
+    LineCutJudge judge;
+    for (const char c : line) {
+        judge.Add(c);
+        if (judge.CutLosesCommands()) return true;
+    }
+    return false;
+}
+
 void CompileLine(std::string_view line, std::int16_t& count, CommandList& words,
                  platform::MessageService& messages, SyntaxErrorInfo* error,
                  std::vector<LanguageNotice>* notices) {

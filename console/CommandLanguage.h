@@ -70,6 +70,24 @@ std::string DescribeCharacter(char c);
 /// ("column 5: 'G'", or "column 3: character 0x09" for what does not print).
 std::string SyntaxErrorText(const SyntaxErrorInfo& error);
 
+/// Tells, as a line's characters come one at a time, whether the part that CompileLine drops
+/// (everything after the 255th character) holds more than blanks or a comment. Such a line
+/// would go over the bus other than written, a token cut at the limit even as another byte
+/// ("... 61" sending 06), so the front ends refuse it instead of running the cut.
+class LineCutJudge {
+  public:
+    void Add(char c);
+    bool CutLosesCommands() const { return loses_; }
+
+  private:
+    std::size_t seen_ = 0;
+    bool comment_ = false; // a ';' came: the compiler looks at nothing after it
+    bool loses_ = false;
+};
+
+/// LineCutJudge over a whole line.
+bool CutLosesCommands(std::string_view line);
+
 /// One field per word ("sA0+ ", "r12-p "), every field ending in a blank.
 std::string FormatResultLine(std::int16_t count, const CommandList& words);
 

@@ -12,6 +12,10 @@ LineRunner::LineRunner(bus::TPI2C& driver, platform::MessagePump& pump,
 
 LineOutcome LineRunner::RunLine(std::string_view line) {
     LineOutcome outcome;
+    if (line.size() > kMaxCommandLineLength && CutLosesCommands(line)) {
+        outcome.kind = LineOutcome::Kind::TooLong;
+        return outcome;
+    }
     std::int16_t count = 0;
     CompileLine(line, count, words_, messages_, &outcome.error, &outcome.notices);
     if (outcome.error.position != std::string::npos) {
@@ -36,11 +40,17 @@ PassEnd LineRunner::RunPass(int first, int last, const std::function<std::string
         if (hooks.beforeLine) hooks.beforeLine(line);
         const LineOutcome outcome = RunLine(lineAt(line));
         end.syntaxError = end.syntaxError || outcome.kind == LineOutcome::Kind::SyntaxError;
+        if (outcome.kind == LineOutcome::Kind::TooLong && !end.firstTooLong)
+            end.firstTooLong = line;
         const bool goOn = !hooks.afterLine || hooks.afterLine(line, outcome);
         pump_.ProcessPendingMessages();
         if (!goOn) break;
     }
     return end;
+}
+
+std::string TooLongLineStatus(int line) {
+    return "Line " + std::to_string(line + 1) + " not sent: " + kTooLongLineReason;
 }
 
 void ScanForDevices(bus::TPI2C& driver, const std::function<void(std::uint8_t adr)>& onDevice) {

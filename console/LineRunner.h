@@ -16,12 +16,20 @@
 
 namespace kestrin::console {
 
+/// Why a TooLong line was not run, for the front ends' messages.
+inline constexpr const char* kTooLongLineReason =
+    "longer than 255 characters, with more than blanks or a comment after the 255th";
+
+/// The status text of the window for the first TooLong line of a run (0-based `line`).
+std::string TooLongLineStatus(int line);
+
 /// What one line came to.
 struct LineOutcome {
     enum class Kind {
         Nothing,     ///< empty, a comment, or only blanks: nothing went over the bus
         Executed,    ///< the words went over the bus; `result` holds the result line
         SyntaxError, ///< the line was skipped; `error` says where it stood
+        TooLong,     ///< the line was skipped: its cut at 255 characters would drop commands
     };
     Kind kind = Kind::Nothing;
     std::string result;
@@ -33,6 +41,7 @@ struct LineOutcome {
 /// How a pass over a range of lines ended.
 struct PassEnd {
     bool syntaxError = false;           ///< at least one line of the pass had a syntax error
+    std::optional<int> firstTooLong;    ///< the first line of the pass refused as TooLong
     std::optional<int> cancelledBefore; ///< the line before which the cancel check ended it
 };
 
@@ -51,8 +60,9 @@ class LineRunner {
     /// `messages` shows a syntax error the way the front end wants it (a box, or nothing).
     LineRunner(bus::TPI2C& driver, platform::MessagePump& pump, platform::MessageService& messages);
 
-    /// Compiles, executes and formats one line. A number that does not convert raises
-    /// platform::ConversionError; nothing has gone over the bus then.
+    /// Compiles, executes and formats one line; a line longer than 255 characters whose rest
+    /// is more than blanks or a comment is not compiled at all (TooLong). A number that does not
+    /// convert raises platform::ConversionError; nothing has gone over the bus then.
     LineOutcome RunLine(std::string_view line);
 
     /// Runs lines `first` to `last` in order, pumping messages after each one, so that a

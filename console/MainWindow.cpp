@@ -220,9 +220,7 @@ void TForm1::StartUp() {
     SendAllCB->setChecked(ReadStoredSendAll(*IniFile));
 
     if (commandFile_) {
-        const auto lines = LoadCommandFile(*commandFile_);
-        SendMemo->setPlainText(MemoTextFromLines(DecodeFileLines(lines, &commandEncoding_)));
-        SendMemo->document()->setModified(false);
+        ShowCommandText(LoadCommandText(*commandFile_));
     }
 
     I2C->SetBeepCount(ReadStoredBeepCount(*IniFile));
@@ -409,7 +407,10 @@ void TForm1::SendBtnClick(QObject* sender) {
     bool syntaxError = false;
     do {
         row = base;
-        syntaxError = runner.RunPass(range.first, range.last, lineAt, hooks).syntaxError;
+        const PassEnd end = runner.RunPass(range.first, range.last, lineAt, hooks);
+        syntaxError = end.syntaxError;
+        // After the pass, so that the bus state of the lines after it does not hide it.
+        if (end.firstTooLong) statusLabel_->SetCaption(TooLongLineStatus(*end.firstTooLong));
         AfterBusWork();
     } while (repeat && !Cancelled && !syntaxError);
 }
@@ -636,9 +637,15 @@ void TForm1::Loadsendfile1Click() {
     if (!chosen) return;
     FileName = QString::fromStdString(*chosen);
     SetFileCaption();
-    const auto lines = LoadCommandFile(*chosen);
-    SendMemo->setPlainText(MemoTextFromLines(DecodeFileLines(lines, &commandEncoding_)));
+    ShowCommandText(LoadCommandText(*chosen));
+}
+
+void TForm1::ShowCommandText(const CommandText& text) {
+    SendMemo->setPlainText(MemoTextFromLines(DecodeFileLines(text.lines, &commandEncoding_)));
     SendMemo->document()->setModified(false);
+    // Once per load: the file rule cut the lines already, and running them says nothing more.
+    if (const std::string notice = CommandTextNotice(text); !notice.empty())
+        statusLabel_->SetCaption(notice);
 }
 
 void TForm1::Save1Click() {

@@ -3,6 +3,7 @@
 
 #include "about/TDateStamp.h"
 #include "bus/TPI2C.h"
+#include "console/CommandFile.h"
 #include "console/CommandLanguage.h"
 #include "console/MemoText.h"
 #include "desktop/TopLevelErrorHandler.h"
@@ -239,6 +240,8 @@ class TForm1 : public QMainWindow {
     void SetFileCaption();
     /// The caption with the modified mark while the command memo has unsaved changes.
     void ShowCaption();
+    /// Puts a loaded command file into the memo; what the reading lost goes to the status.
+    void ShowCommandText(const CommandText& text);
     /// Before the program is left with a command memo changed since it was loaded or saved:
     /// Yes saves it (the save dialog may still be cancelled), No drops it, Cancel stays.
     bool MayLeaveCommands();

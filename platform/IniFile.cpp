@@ -2,12 +2,11 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Conversion.h"
+#include "platform/SmallFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace kestrin::platform {
 
@@ -146,16 +145,12 @@ std::vector<std::string> IniFile::LoadLines() const {
     if (keepInMemory_) {
         if (const MemoryCopy* copy = FindCopy(path_)) return copy->lines;
     }
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path_, ec)) return {};
+    std::string content;
+    if (const auto failure = ReadSmallFile(path_, kMaxSettingsFileBytes, content)) {
+        if (failure->missing) return {};
         throw SettingsFileError("Cannot read the settings file " + path_.string() + ": " +
-                                std::strerror(errno));
+                                failure->reason);
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string content = buffer.str();
     std::string_view text = content;
     // Editors on other systems may put a byte order mark first; it belongs to no section.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);

@@ -19,6 +19,10 @@ class SettingsFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// A settings file larger than this is refused: thousands of profiles stay far below it, and
+/// every read reads the whole file.
+inline constexpr std::size_t kMaxSettingsFileBytes = 4u << 20;
+
 /// One line of an INI text as the parser sees it, for readers that report line numbers.
 struct IniLine {
     enum class Kind { Blank, Comment, Section, Value, Invalid };

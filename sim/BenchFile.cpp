@@ -6,14 +6,11 @@
 
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
+#include "platform/SmallFile.h"
 #include "platform/WiringTable.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 namespace kestrin::sim {
 
@@ -307,14 +304,11 @@ BenchConfig LoadBenchFile(const std::filesystem::path& file) {
     if (std::filesystem::is_directory(file, ec)) {
         throw BenchFileError(file, 0, "is a folder, not a bench file");
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw BenchFileError(file, 0,
-                             std::string("cannot read the bench file: ") + std::strerror(errno));
+    std::string text;
+    if (const auto failure = platform::ReadSmallFile(file, kMaxBenchFileBytes, text)) {
+        throw BenchFileError(file, 0, "cannot read the bench file: " + failure->reason);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseBenchText(text.str(), file);
+    return ParseBenchText(text, file);
 }
 
 } // namespace kestrin::sim

@@ -15,7 +15,11 @@ namespace kestrin::sim {
 /// switches 0 or 1. Names of sections, keys, types and wirings ignore case. Image paths are
 /// taken relative to the bench file. Anything unknown, repeated, missing or out of range
 /// throws BenchFileError naming the file, the line and what is wrong.
+/// A device, a pipe or a file of more than kMaxBenchFileBytes is refused the same way.
 BenchConfig LoadBenchFile(const std::filesystem::path& file);
+
+/// Far more than any bench needs; a larger "bench file" is some other file named by mistake.
+inline constexpr std::size_t kMaxBenchFileBytes = 1u << 20;
 
 /// As LoadBenchFile for a text already read; `file` names it in errors and anchors images.
 BenchConfig ParseBenchText(std::string_view text, const std::filesystem::path& file);

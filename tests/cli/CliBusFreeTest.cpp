@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -126,32 +128,38 @@ TEST_F(BusFreeBench, ATraceWhoseFinalRenameFailsExitsNonZeroWithTheReason) {
     EXPECT_NE(r.err.find(std::strerror(EISDIR)), std::string::npos) << r.err;
 }
 
-TEST_F(BusFreeBench, TheFirstCtrlCEndsTheProgramsWaitWithStatus130) {
-    QProcess cli;
-    cli.start(KESTRIN_CLI_PATH,
-              {"--ini", QString::fromStdString(kNoSettings), "--sim",
-               QString::fromStdString(WithHeldClock()), "--delay", "0", "run", "-"});
-    ASSERT_TRUE(cli.waitForStarted(10000));
-    // Twenty bytes the device holds the clock after, a second each, unless the wait ends.
-    std::string held = "s 20";
-    for (int i = 0; i < 20; ++i)
-        held += " 00";
-    cli.write(QByteArray("s 22 p\n") + QByteArray::fromStdString(held) + " p\n");
-    cli.closeWriteChannel();
-    QByteArray out;
-    while (!out.contains('\n') && cli.waitForReadyRead(20000))
+// Ctrl-C, and as it SIGTERM and SIGHUP, each with its own status (128 + the signal).
+TEST_F(BusFreeBench, TheFirstStopSignalEndsTheProgramsWaitWithItsStatus) {
+    for (const auto& [signal, code] : {std::pair{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        QProcess cli;
+        cli.start(KESTRIN_CLI_PATH,
+                  {"--ini", QString::fromStdString(kNoSettings), "--sim",
+                   QString::fromStdString(WithHeldClock()), "--delay", "0", "run", "-"});
+        ASSERT_TRUE(cli.waitForStarted(10000));
+        // Twenty bytes the device holds the clock after, a second each, unless the wait ends.
+        std::string held = "s 20";
+        for (int i = 0; i < 20; ++i)
+            held += " 00";
+        cli.write(QByteArray("s 22 p\n") + QByteArray::fromStdString(held) + " p\n");
+        cli.closeWriteChannel();
+        QByteArray out;
+        while (!out.contains('\n') && cli.waitForReadyRead(20000))
+            out += cli.readAllStandardOutput();
+        ASSERT_EQ(out, "s22-p \n") << "the first line's result comes before the second line runs";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), signal), 0);
+        ASSERT_TRUE(cli.waitForFinished(15000)) << "the wait went on after the signal";
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), code);
         out += cli.readAllStandardOutput();
-    ASSERT_EQ(out, "s22-p \n") << "the first line's result comes before the second line runs";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
-    ASSERT_TRUE(cli.waitForFinished(15000)) << "the wait went on after Ctrl-C";
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 130);
-    out += cli.readAllStandardOutput();
-    std::string cancelled = "s20+";
-    for (int i = 0; i < 20; ++i)
-        cancelled += " 00-";
-    EXPECT_EQ(out.toStdString(), "s22-p \n" + cancelled + "p \n");
+        std::string cancelled = "s20+";
+        for (int i = 0; i < 20; ++i)
+            cancelled += " 00-";
+        EXPECT_EQ(out.toStdString(), "s22-p \n" + cancelled + "p \n");
+        EXPECT_NE(cli.readAllStandardError().toStdString().find("interrupted in line 2"),
+                  std::string::npos);
+    }
 }
 
 } // namespace

@@ -29,6 +29,51 @@ TEST(CommandText, LineEndsOfEveryKindAndTheEndMarks) {
     EXPECT_EQ(ParseCommandText(std::string(300, 'x') + "\ny")[0].size(), 255u);
 }
 
+// What a load lost, for the window to say once: lines cut with commands after the cut, and an
+// end mark with text after it.
+TEST(CommandText, SaysWhichLinesTheCutChangedAndWhereAnEndMarkEndedTheText) {
+    const std::string blanks(250, ' ');
+    const auto text = kestrin::console::ReadCommandText(
+        "s A0" + blanks + "61 p\r\n" + "s 90 p" + blanks + " ; note\r\n" + "x" +
+        std::string(300, 'x') + "\r\ns 4\x1A" + "0 p\r\n");
+    EXPECT_EQ(text.lines.size(), 4u);
+    EXPECT_EQ(text.cutLines, (std::vector<int>{0, 2}));
+    ASSERT_TRUE(text.earlyEnd.has_value());
+    EXPECT_EQ(text.earlyEnd->line, 3);
+    EXPECT_EQ(text.earlyEnd->character, '\x1A');
+    EXPECT_EQ(kestrin::console::CommandTextNotice(text),
+              "Line 1 and 1 more were cut at 255 characters, losing commands after the cut; the "
+              "text ends in line 4 at a Ctrl-Z (0x1A), and what follows was not loaded");
+
+    const auto clean = kestrin::console::ReadCommandText("s A0 p\r\n\x1A");
+    EXPECT_TRUE(clean.cutLines.empty());
+    EXPECT_FALSE(clean.earlyEnd.has_value()) << "a last Ctrl-Z ends nothing early";
+    EXPECT_EQ(kestrin::console::CommandTextNotice(clean), "");
+}
+
+// The splitter hands on each line as soon as its end has come, CR LF as one end.
+TEST(CommandText, TheSplitterHandsOnEachLineAtItsEnd) {
+    using Step = kestrin::console::CommandTextSplitter::Step;
+    kestrin::console::CommandTextSplitter splitter(4);
+    std::vector<std::string> lines;
+    std::vector<std::size_t> lengths;
+    const std::string bytes = "ab\r\ncdefgh\n\rlast";
+    for (const char c : bytes) {
+        if (splitter.Add(c) == Step::Line) {
+            auto line = splitter.TakeLine();
+            lines.push_back(line.text);
+            lengths.push_back(line.length);
+        }
+    }
+    EXPECT_EQ(lines, (Lines{"ab", "cdef", ""})) << "each line keeps at most 4 bytes";
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{2, 6, 0}));
+    const auto last = splitter.Finish();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->text, "last");
+    EXPECT_EQ(splitter.Add('\0'), Step::End);
+    EXPECT_EQ(splitter.Add('x'), Step::End);
+}
+
 // A line past 255 bytes: where it is cut, so a UTF-8 character is never split.
 struct LongLine {
     const char* name;

@@ -227,6 +227,43 @@ TEST(NoticeLine, IsACommentThatNoResultLineCanBeTakenFor) {
               "; column 2: \"x12\" receives one byte; its digits 12 are not sent");
 }
 
+// Whether a line's cut at 255 characters drops anything that the compiler would have read.
+struct CutCase {
+    const char* name;
+    std::string line;
+    bool losesCommands;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.line.size() << " characters)";
+}
+
+class CutCases : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutCases, TellWhetherTheCutDropsCommands) {
+    const CutCase& c = GetParam();
+    EXPECT_EQ(kestrin::console::CutLosesCommands(c.line), c.losesCommands);
+    kestrin::console::LineCutJudge judge;
+    for (const char ch : c.line)
+        judge.Add(ch);
+    EXPECT_EQ(judge.CutLosesCommands(), c.losesCommands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CutCases,
+    ::testing::Values(
+        CutCase{"Exactly255", k254Blanks + "7", false},
+        // "... 61" cut after its "6" would send 06.
+        CutCase{"TokenCutAtTheLimit", k254Blanks + "61", true},
+        CutCase{"BlanksAfterTheLimit", k254Blanks + "7" + std::string(100, ' '), false},
+        CutCase{"CommentAfterTheLimit", k254Blanks + "7  ; a note with 5Z", false},
+        CutCase{"CommentDirectlyAtTheLimit", k254Blanks + "7;" + std::string(50, 'x'), false},
+        CutCase{"CommentBeganBeforeTheLimit", "s A0 p ; " + std::string(400, 'x'), false},
+        CutCase{"StopAfterTheLimit", k254Blanks + "7 p", true},
+        CutCase{"TabAfterTheLimit", k254Blanks + "7\t", true},
+        CutCase{"CommentAfterCommands", k254Blanks + "7 A1 ; late", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FormatResultLine, OneFieldPerWordEachEndingInABlank) {
     CommandList words{};
     const std::vector<TBusCmd> results{0x05A0, 0x0400, 0x05A1, 0x0612, 0x0A34};

@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NobodyAnswers", "s 42 p", LineOutcome::Kind::Executed, "s42-p ",
                  kCheck + "S 42- P"},
         LineCase{"CommentOnly", "; nothing to send", LineOutcome::Kind::Nothing, "", ""},
-        LineCase{"SyntaxErrorSendsNothing", "s A0 0q", LineOutcome::Kind::SyntaxError, "", "", 6}),
+        LineCase{"SyntaxErrorSendsNothing", "s A0 0q", LineOutcome::Kind::SyntaxError, "", "", 6},
+        // Cut at 255 characters, "61" would send 06: the line goes nowhere.
+        LineCase{"CommandsBeyond255CharactersSendNothing", "s A0" + std::string(250, ' ') + "61 p",
+                 LineOutcome::Kind::TooLong, "", ""},
+        LineCase{"ACommentBeyond255CharactersIsDroppedAndTheLineRuns",
+                 "s 42 p" + std::string(260, ' ') + "; note", LineOutcome::Kind::Executed, "s42-p ",
+                 kCheck + "S 42- P"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OnBench, ANumberThatDoesNotConvertRaisesBeforeTheBus) {

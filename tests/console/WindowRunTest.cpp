@@ -1,6 +1,8 @@
 // Runs of command lines in the main window: Enter, selections, Send All, Repeat and Cancel.
 #include "WindowFixture.h"
 
+#include "sim/Eeprom.h"
+
 namespace kestrin::testing {
 namespace {
 
@@ -226,6 +228,20 @@ TEST_F(WindowRunTest, ASendRunGoesOnAfterASyntaxError) {
     EXPECT_EQ(messages.messages[0].text, "Syntaxerror\ncolumn 6: 'q'");
     EXPECT_EQ(messages.messages[0].caption, "Syntax?");
     EXPECT_EQ(Received(), QStringList{"s40+p "});
+}
+
+TEST_F(WindowRunTest, ALineWhoseCutWouldDropCommandsIsNotSentAndTheStatusSaysWhy) {
+    Make();
+    const QString blanks(250, ' ');
+    // Cut at 255 characters, "61" would go to the chip as 06.
+    SetCommands("s A0 p\ns A0 00" + blanks + "61 p\ns 90 p\ns 40 p" + blanks + "   ; note\n");
+    form->SendAllCB->setChecked(true);
+    Click(form->SendBtn);
+    EXPECT_EQ(Received(), (QStringList{"sA0+p ", "s90+p ", "s40+p "}));
+    EXPECT_EQ(form->Label1->text(), "Line 2 not sent: longer than 255 characters, with more than "
+                                    "blanks or a comment after the 255th");
+    EXPECT_TRUE(messages.messages.empty()) << "no Syntax? box for it";
+    EXPECT_EQ(bench->EepromAt(0xA0)->Memory()[0], 0xFF) << "nothing was written";
 }
 
 TEST_F(WindowRunTest, AConversionErrorEndsTheRunAndKeepsTheLinesBefore) {

@@ -216,6 +216,7 @@ struct LoadCase {
     const char* bytes;
     std::size_t size;
     std::vector<const char*> lines;
+    const char* status = "I2C ok."; ///< what the status label says after the load
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
@@ -236,6 +237,7 @@ TEST_P(WindowLoadTest, LoadsLineByLine) {
     for (const char* line : c.lines)
         expected << line;
     EXPECT_EQ(console::MemoLines(form->SendMemo->toPlainText()), expected);
+    EXPECT_EQ(form->Label1->text().toStdString(), c.status);
 }
 
 #define BYTES(text) text, sizeof(text) - 1
@@ -247,8 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"CtrlZEnds",
                                BYTES("s A0 p\r\ns 9\x1A"
                                      "0 p\r\n"),
-                               {"s A0 p", "s 9"}},
-                      LoadCase{"NulEnds", BYTES("s A0 p\r\n\0s 90 p\r\n"), {"s A0 p"}},
+                               {"s A0 p", "s 9"},
+                               "The text ends in line 2 at a Ctrl-Z (0x1A), and what follows was "
+                               "not loaded"},
+                      LoadCase{"CtrlZLast", BYTES("s A0 p\r\n\x1A"), {"s A0 p"}},
+                      LoadCase{"NulEnds",
+                               BYTES("s A0 p\r\n\0s 90 p\r\n"),
+                               {"s A0 p"},
+                               "The text ends in line 2 at a NUL (0x00), and what follows was "
+                               "not loaded"},
                       LoadCase{"Empty", BYTES(""), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef BYTES
@@ -261,6 +270,9 @@ TEST_F(WindowStartupTest, ALongLineKeepsItsFirst255Characters) {
     form->Loadsendfile1->trigger();
     EXPECT_EQ(console::MemoLines(form->SendMemo->toPlainText()),
               (QStringList{QString(255, 'A'), "x"}));
+    // Said once, at the load; the memo's line now runs as it stands.
+    EXPECT_EQ(form->Label1->text(),
+              "Line 1 was cut at 255 characters, losing commands after the cut");
 }
 
 TEST_F(WindowStartupTest, AReceiveFileKeepsTheBlankAtTheEndOfEachResultLine) {
