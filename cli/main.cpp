@@ -19,8 +19,12 @@ int main(int argc, char** argv) {
     kestrin::cli::DescriptorOutput output(STDOUT_FILENO);
     std::istream in(&input);
     std::ostream out(&output);
+    // A message on stderr comes after the output written before it, as on a terminal.
+    std::cerr.tie(&out);
     const int code = kestrin::cli::RunCli(argc, argv, in, out, std::cerr,
                                           isatty(STDERR_FILENO) == 1, isatty(STDIN_FILENO) == 1);
     out.flush();
-    return kestrin::cli::WithOutputErrors(output, code, std::cerr);
+    const int status = kestrin::cli::WithOutputErrors(output, code, std::cerr);
+    std::cerr.tie(nullptr); // `out` ends here, std::cerr later
+    return status;
 }
