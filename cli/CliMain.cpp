@@ -109,8 +109,7 @@ int FinishSession(CliSession& session, int code, std::ostream& err) {
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err, bool errIsTerminal, bool inIsTerminal,
-           const SessionOpener& open) {
+           std::ostream& err, bool errIsTerminal, bool inIsTerminal, const SessionOpener& open) {
     CLI::App app{"Kestrin: talk to I2C devices through a parallel-port adapter, or the "
                  "simulated bench where there is no port.",
                  "kestrin-cli"};

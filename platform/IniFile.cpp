@@ -144,6 +144,10 @@ void IniFile::Tell(const std::string& reason) {
 std::vector<std::string> IniFile::LoadLines() const {
     if (keepInMemory_) {
         if (const MemoryCopy* copy = FindCopy(path_)) return copy->lines;
+        // A folder in the file's place holds no settings; the window starts from its defaults
+        // and keeps them in memory once the first write fails.
+        std::error_code ec;
+        if (std::filesystem::is_directory(path_, ec)) return {};
     }
     std::string content;
     if (const auto failure = ReadSmallFile(path_, kMaxSettingsFileBytes, content)) {

@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     int code = 0;
     try {
-        code = kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, false, false,
-                                    stopAtTheBus);
+        code = kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, false,
+                                    false, stopAtTheBus);
     } catch (const ReachedTheBus&) {
         noDollarZero();
         return 0;
