@@ -7,9 +7,14 @@ build=${KESTRIN_BUILD_DIR:-$root/build}
 
 # The last line is for the checks of .ci/run: formatting, the desktop entry, the man pages and
 # the .deb's dependency list.
-packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libcli11-dev libieee1284-3-dev srecord sigrok-cli xvfb xauth
           clang-format desktop-file-utils groff-base dpkg-dev)
+# Google Benchmark only where the benchmarks are built: not for a build folder configured with
+# -DKESTRIN_BUILD_PERF=OFF, such as the sanitized one.
+if ! grep -qs '^KESTRIN_BUILD_PERF:BOOL=OFF$' "$build/CMakeCache.txt"; then
+  packages+=(libbenchmark-dev)
+fi
 "$root/scripts/install-packages.sh" "${packages[@]}"
 
 # The build's own progress lines are kept out of the way; on a failure they are all shown.
