@@ -12,6 +12,7 @@
 
 #include "platform/Conversion.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -78,6 +79,8 @@ Bench::Bench(BenchConfig config, BenchClock* clock)
 }
 
 Bench::~Bench() {
+    for (KeptImage& image : images_)
+        image.eeprom->SetBeforeAddressed({});
     try {
         StopTrace();
     } catch (const std::exception& e) {
@@ -99,7 +102,13 @@ void Bench::BuildDevices() {
         devices_.push_back(kind->build(device));
         if (!device.image.empty()) {
             if (auto* eeprom = dynamic_cast<Eeprom*>(devices_.back().get())) {
-                images_.push_back({eeprom, device.image});
+                auto shared = std::make_unique<SharedEepromImage>(device.image, eeprom->Size());
+                // Read once more through the descriptor that is kept, so that the version held
+                // is the one loaded.
+                eeprom->Load(shared->ReadNow());
+                images_.push_back({eeprom, std::move(shared)});
+                const std::size_t index = images_.size() - 1;
+                eeprom->SetBeforeAddressed([this, index] { Refresh(images_[index]); });
             }
         }
         bus_.AttachDevice(*devices_.back());
@@ -267,15 +276,43 @@ Stretcher* Bench::StretcherAt(std::uint8_t adr) {
     return Find<Stretcher>(adr);
 }
 
+void Bench::Refresh(KeptImage& image) {
+    // Inside a transaction nothing may be thrown: an image that cannot be read now leaves the
+    // chip as it was, and the next Flush reports the file.
+    if (!image.shared->Changed()) return;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = image.shared->ReadNow();
+    } catch (const BenchFileError&) {
+        return;
+    }
+    // What this bench wrote and has not flushed yet stays; beyond a short file (or with the
+    // file removed) the chip reads erased, as at the start.
+    Eeprom& eeprom = *image.eeprom;
+    const auto memory = eeprom.MutableMemory();
+    for (std::uint32_t i = 0; i < eeprom.Size(); ++i) {
+        if (!eeprom.Written(i)) memory[i] = i < bytes.size() ? bytes[i] : 0xFF;
+    }
+}
+
 void Bench::Flush() {
     // One image that cannot be written must not cost the others their contents: each is
     // tried, and the first failure is raised once all have been.
     std::exception_ptr failure;
-    for (const KeptImage& image : images_) {
-        if (!image.eeprom->Dirty()) continue;
+    for (KeptImage& image : images_) {
+        Eeprom& eeprom = *image.eeprom;
+        if (!eeprom.AnyWritten()) continue;
         try {
-            WriteEepromImage(image.path, image.eeprom->Memory());
-            image.eeprom->MarkClean();
+            const auto memory = eeprom.MutableMemory();
+            const std::vector<std::uint8_t> merged =
+                image.shared->Merge([&eeprom, memory](std::vector<std::uint8_t>& file) {
+                    for (std::uint32_t i = 0; i < eeprom.Size(); ++i) {
+                        if (eeprom.Written(i)) file[i] = memory[i];
+                    }
+                });
+            // Others' bytes come in with the merge: the chip is the file again.
+            std::copy(merged.begin(), merged.end(), memory.begin());
+            eeprom.MarkClean();
         } catch (const BenchFileError&) {
             if (!failure) failure = std::current_exception();
         }

@@ -24,6 +24,7 @@
 namespace kestrin::sim {
 
 class Eeprom;
+class SharedEepromImage;
 class Lm75;
 class Pcf8574;
 class Stretcher;
@@ -39,9 +40,11 @@ class VcdTrace;
 /// one is passed). Write cycles and clock stretching run on that clock, and a stretched SCL is
 /// let go when a port access finds its time has come.
 ///
-/// EEPROM images: read when the bench is built; a completed write cycle marks the chip dirty,
-/// and Flush() (called by the programs after each run, and by the destructor) writes every
-/// dirty image back atomically as a whole chip's bytes.
+/// EEPROM images: one chip shared by every process that uses the file (SharedEepromImage): read
+/// when the bench is built and again whenever a transaction addresses the chip after another
+/// process replaced the file; Flush() (called by the programs after each run, and by the
+/// destructor) puts the bytes this bench's write cycles stored over the file as it then
+/// stands, under a lock, and replaces it atomically. What each process wrote stays.
 ///
 /// Cost: a register access allocates nothing; the clock is read and the devices are stepped
 /// only when a write moves a line (or while a stretch waits for its end). With PortAccessNs
@@ -142,7 +145,7 @@ class Bench final : public platform::PortIo {
     };
     struct KeptImage {
         Eeprom* eeprom;
-        std::filesystem::path path;
+        std::unique_ptr<SharedEepromImage> shared;
     };
 
     template <class T> T* Find(std::uint8_t adr);
@@ -151,6 +154,7 @@ class Bench final : public platform::PortIo {
     void RefreshInputs();
     void RunDueDeadlines();
     void SpendAccessTime();
+    void Refresh(KeptImage& image);
     std::uint8_t ReadElsewhere(std::uint16_t port);
     void WriteElsewhere(std::uint16_t port, std::uint8_t value);
 

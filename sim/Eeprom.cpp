@@ -9,12 +9,18 @@ namespace kestrin::sim {
 
 Eeprom::Eeprom(const EepromModel& model, std::uint8_t adr, std::int64_t writeTimeNs)
     : model_(model), adr_(adr), writeTimeNs_(writeTimeNs), memory_(model.size, 0xFF),
-      page_(model.pageSize) {}
+      page_(model.pageSize), pageWritten_(model.pageSize), written_(model.size) {}
 
 void Eeprom::Load(std::span<const std::uint8_t> image) {
     const std::size_t n = std::min(image.size(), memory_.size());
     std::copy_n(image.begin(), n, memory_.begin());
+    MarkClean();
+}
+
+void Eeprom::MarkClean() {
     dirty_ = false;
+    if (anyWritten_) std::fill(written_.begin(), written_.end(), false);
+    anyWritten_ = false;
 }
 
 std::string Eeprom::Describe() const {
@@ -39,17 +45,23 @@ void Eeprom::OnStop(std::int64_t nowNs) {
     if (!pagePending_) return;
     pagePending_ = false;
     if (writeProtected_) return; // the data was taken and acknowledged, and is dropped
-    auto target = memory_.begin() + pageStart_;
-    if (!std::equal(page_.begin(), page_.end(), target)) {
-        std::copy(page_.begin(), page_.end(), target);
-        dirty_ = true;
+    // Only the bytes sent are stored: the rest of the page is another user's to keep.
+    for (std::uint32_t i = 0; i < model_.pageSize; ++i) {
+        if (!pageWritten_[i]) continue;
+        std::uint8_t& cell = memory_[pageStart_ + i];
+        if (cell != page_[i]) dirty_ = true;
+        cell = page_[i];
+        written_[pageStart_ + i] = true;
+        anyWritten_ = true;
     }
     // The chip programs its page now, even when the data equals what was stored.
     busyUntilNs_ = nowNs + writeTimeNs_;
 }
 
 bool Eeprom::OnAddress(std::uint8_t adr, std::int64_t nowNs) {
-    if (!Occupies(adr) || Busy(nowNs)) return false;
+    if (!Occupies(adr)) return false;
+    if (beforeAddressed_) beforeAddressed_();
+    if (Busy(nowNs)) return false;
     block_ = static_cast<std::uint32_t>((adr & model_.BlockBits()) >> 1);
     return true;
 }
@@ -79,9 +91,11 @@ bool Eeprom::OnWrite(std::uint8_t value, std::int64_t) {
     if (!pagePending_) {
         pageStart_ = counter_ & ~pageMask;
         std::copy_n(memory_.begin() + pageStart_, model_.pageSize, page_.begin());
+        std::fill(pageWritten_.begin(), pageWritten_.end(), false);
         pagePending_ = true;
     }
     page_[counter_ & pageMask] = value;
+    pageWritten_[counter_ & pageMask] = true;
     // Roll over inside the page: the counter's page bits stay where they are.
     counter_ = pageStart_ | ((counter_ + 1) & pageMask);
     return true;

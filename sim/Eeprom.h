@@ -5,6 +5,7 @@
 #include "sim/I2cSlave.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -39,7 +40,15 @@ class Eeprom final : public I2cSlave {
     std::optional<std::uint32_t> NakFrom() const { return nakFrom_; }
     /// True once a write cycle changed the memory since the last Load() or MarkClean().
     bool Dirty() const { return dirty_; }
-    void MarkClean() { dirty_ = false; }
+    /// Also forgets which bytes were written.
+    void MarkClean();
+    /// The bytes a write cycle stored since the last Load() or MarkClean(), changed or not:
+    /// what this chip's user wrote, which a shared image takes over whatever others wrote.
+    bool Written(std::uint32_t address) const { return written_[address]; }
+    bool AnyWritten() const { return anyWritten_; }
+    /// Called when a transaction addresses the chip, before it answers: where the memory is
+    /// shared with other processes, the owner brings it up to date there.
+    void SetBeforeAddressed(std::function<void()> hook) { beforeAddressed_ = std::move(hook); }
 
     /// The internal address counter (the next address a current-address read returns).
     std::uint32_t AddressCounter() const { return counter_; }
@@ -63,6 +72,10 @@ class Eeprom final : public I2cSlave {
     std::int64_t writeTimeNs_;
     std::vector<std::uint8_t> memory_;
     std::vector<std::uint8_t> page_; // the page being written, committed at stop
+    std::vector<bool> pageWritten_;  // which bytes of page_ the master sent
+    std::vector<bool> written_;
+    bool anyWritten_ = false;
+    std::function<void()> beforeAddressed_;
     std::uint32_t counter_ = 0;
     std::uint32_t block_ = 0;   // block bits of the current address byte
     int addressBytesSeen_ = 0;  // word-address bytes received in this write

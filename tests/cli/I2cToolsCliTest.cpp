@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -278,6 +280,74 @@ TEST(KeptBench, TheProgramKeepsTheChipsInXdgStateHome) {
     EXPECT_EQ(std::filesystem::file_size(image), 256u);
     std::ifstream in(image, std::ios::binary);
     EXPECT_EQ(in.get(), 0x33);
+}
+
+/// kestrin-cli processes started at once on the default bench kept in `state`; each one's exit
+/// code and output once all have ended.
+std::vector<std::pair<int, std::string>> RunAtOnce(const QTemporaryDir& state,
+                                                   const std::vector<QStringList>& runs) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    std::vector<std::unique_ptr<QProcess>> started;
+    for (const QStringList& args : runs) {
+        auto cli = std::make_unique<QProcess>();
+        cli->setProcessEnvironment(environment);
+        cli->start(KESTRIN_CLI_PATH, QStringList{"--ini", QString::fromStdString(kNoSettings),
+                                                 "--sim", "--delay", "0"} +
+                                         args);
+        started.push_back(std::move(cli));
+    }
+    std::vector<std::pair<int, std::string>> results;
+    for (auto& cli : started) {
+        EXPECT_TRUE(cli->waitForFinished(60000));
+        results.emplace_back(cli->exitCode(), cli->readAllStandardOutput().toStdString() +
+                                                  cli->readAllStandardError().toStdString());
+    }
+    return results;
+}
+
+// The kept chips are one chip for every process: eight runs at once, each setting its own
+// byte, leave all eight bytes there (each run once wrote back the whole image it had read).
+TEST(KeptBench, EightRunsAtOnceKeepEveryByteTheyWrote) {
+    QTemporaryDir state;
+    std::vector<QStringList> sets;
+    for (int i = 0; i < 8; ++i) {
+        sets.push_back({"set", "-y", "0x50", QString("0x%1").arg(0x20 + i, 0, 16),
+                        QString("0x%1").arg(0xA0 + i, 0, 16)});
+    }
+    for (const auto& [code, said] : RunAtOnce(state, sets))
+        EXPECT_EQ(code, 0) << said;
+    const auto image = std::filesystem::path(state.path().toStdString()) / "kestrin" / "bench";
+    std::ifstream in(image / "24c02-a0.bin", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 256u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0x20 + static_cast<std::size_t>(i)]), 0xA0 + i)
+            << "register " << 0x20 + i;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(image))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"24c02-a0.bin"}) << "no temporary file is left";
+}
+
+// Two whole-chip writes at once: whichever ends last is the chip, whole, never a mix of both.
+TEST(KeptBench, TwoWholeChipWritesAtOnceLeaveOneOfThemWhole) {
+    QTemporaryDir state;
+    const std::string a = state.filePath("a.bin").toStdString();
+    const std::string b = state.filePath("b.bin").toStdString();
+    std::ofstream(a, std::ios::binary) << std::string(256, '\xAA');
+    std::ofstream(b, std::ios::binary) << std::string(256, '\x55');
+    const auto results =
+        RunAtOnce(state, {{"write", "--chip", "24C02", QString::fromStdString(a)},
+                          {"write", "--chip", "24C02", QString::fromStdString(b)}});
+    for (const auto& [code, said] : results)
+        EXPECT_EQ(code, 0) << said;
+    std::ifstream in(std::filesystem::path(state.path().toStdString()) / "kestrin" / "bench" /
+                         "24c02-a0.bin",
+                     std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytes == std::string(256, '\xAA') || bytes == std::string(256, '\x55'))
+        << "a torn image";
 }
 
 } // namespace

@@ -352,14 +352,17 @@ TEST_F(SimBenchFile, ImageIsReadAtStartAndWrittenBackWhenTheChipChanged) {
         EXPECT_EQ(Get("chip.bin"), expected);
         EXPECT_FALSE(std::filesystem::exists(Dir() / "untouched.bin")); // nothing changed there
 
-        // Flushing again writes nothing new; a later change is written by the destructor.
+        // Flushing again writes nothing new; a later change is written by the destructor. The
+        // image removed meanwhile (as kestrin-cli bench reset removes it) is an erased chip:
+        // the bench keeps only the byte it wrote since.
         std::filesystem::remove(Dir() / "chip.bin");
         first.Flush();
         EXPECT_FALSE(std::filesystem::exists(Dir() / "chip.bin"));
         EXPECT_TRUE(master.Write(0xA0, {0x11, 0xCD}));
     }
     Bench second(LoadBenchFile(bench), &clock);
-    EXPECT_EQ(second.EepromAt(0xA0)->Memory()[0x10], 0xAB);
+    EXPECT_EQ(second.EepromAt(0xA0)->Memory()[0x10], 0xFF);
+    EXPECT_EQ(second.EepromAt(0xA0)->Memory()[0x00], 0xFF);
     EXPECT_EQ(second.EepromAt(0xA0)->Memory()[0x11], 0xCD);
     EXPECT_EQ(second.EepromAt(0xA4)->Memory()[0], 0xFF);
 }

@@ -63,4 +63,42 @@ TEST_F(KeptBench, AByteWrittenInOneRunReadsBackInTheNextUntilErased) {
     EXPECT_EQ(EraseKeptDefaultBench(Folder()), std::vector<fs::path>{}) << "nothing left to erase";
 }
 
+// Two benches on one folder, as two programs on the default bench: each keeps what it wrote,
+// whatever the other wrote back meanwhile, and each sees the other's write at its next read.
+TEST_F(KeptBench, TwoBenchesOnOneFolderAreOneChip) {
+    ManualBenchClock otherClock;
+    Bench first(KeptDefaultBenchConfig(Folder()), &clock);
+    Bench second(KeptDefaultBenchConfig(Folder()), &otherClock);
+    kestrin::sim::test::TestMaster one(first, clock);
+    kestrin::sim::test::TestMaster two(second, otherClock);
+    EXPECT_TRUE(one.Write(0xA0, {0x10, 0x42}));
+    clock.AdvanceMs(10);
+    EXPECT_TRUE(two.Write(0xA0, {0x11, 0x43}));
+    otherClock.AdvanceMs(10);
+    first.Flush();
+    EXPECT_EQ(two.ReadAt(0xA0, {0x10}, 2), (std::vector<std::uint8_t>{0x42, 0x43}))
+        << "the second sees the first's byte beside its own";
+    second.Flush();
+    EXPECT_EQ(one.ReadAt(0xA0, {0x10}, 2), (std::vector<std::uint8_t>{0x42, 0x43}));
+    Bench third(KeptDefaultBenchConfig(Folder()), &clock);
+    EXPECT_EQ(third.EepromAt(0xA0)->Memory()[0x10], 0x42);
+    EXPECT_EQ(third.EepromAt(0xA0)->Memory()[0x11], 0x43);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"24c02-a0.bin"});
+}
+
+TEST_F(KeptBench, AnImageRemovedWhileABenchRunsReadsErased) {
+    Bench first(KeptDefaultBenchConfig(Folder()), &clock);
+    kestrin::sim::test::TestMaster one(first, clock);
+    EXPECT_TRUE(one.Write(0xA0, {0x10, 0x42}));
+    clock.AdvanceMs(10);
+    first.Flush();
+    EraseKeptDefaultBench(Folder());
+    EXPECT_EQ(one.ReadAt(0xA0, {0x10}, 1), std::vector<std::uint8_t>{0xFF});
+    first.Flush();
+    EXPECT_FALSE(fs::exists(Folder() / "24c02-a0.bin")) << "nothing written, nothing to keep";
+}
+
 } // namespace
