@@ -30,7 +30,21 @@ TransferResult SendMessages(TPI2C& driver, std::span<I2cMessage> messages) {
                 }
             }
         } else {
-            for (std::size_t i = 0; i < message.data.size(); ++i) {
+            std::size_t i = 0;
+            if (message.countedLength && !message.data.empty()) {
+                const std::uint8_t count = driver.ReceiveBits();
+                message.data[0] = count;
+                if (driver.ClockHeld()) return {TransferOutcome::ClockHeld, m, 0};
+                if (count == 0 || count > kMaxCountedLength) {
+                    driver.AnswerReceivedByte(true);
+                    return {TransferOutcome::BadCount, m, 0};
+                }
+                message.data.insert(message.data.begin() + 1, count, 0);
+                driver.AnswerReceivedByte(message.data.size() == 1);
+                if (driver.ClockHeld()) return {TransferOutcome::ClockHeld, m, 0};
+                i = 1;
+            }
+            for (; i < message.data.size(); ++i) {
                 message.data[i] = driver.ReceiveByte(i + 1 == message.data.size());
                 // A read byte has no answer from the device to fail on, only the clock.
                 if (driver.ClockHeld()) return {TransferOutcome::ClockHeld, m, i};

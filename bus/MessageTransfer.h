@@ -20,9 +20,16 @@ struct I2cMessage {
     std::uint8_t address = 0;
     /// Write: the bytes to send. Read: as many bytes as are to be read; filled by the transfer.
     std::vector<std::uint8_t> data;
+    /// Read only: the first byte received is the count of the bytes that follow it, as in an
+    /// SMBus block read. `data` starts with the count byte and any bytes the device sends
+    /// after the counted ones (a PEC); the transfer grows it by the count it receives.
+    bool countedLength = false;
 
     bool operator==(const I2cMessage&) const = default;
 };
+
+/// The largest count a counted read accepts, as SMBus blocks hold at most 32 bytes.
+inline constexpr std::uint8_t kMaxCountedLength = 32;
 
 enum class TransferOutcome : std::uint8_t {
     Done,
@@ -36,6 +43,9 @@ enum class TransferOutcome : std::uint8_t {
     /// (`atAddress`), in its byte `byte`, or in the closing stop (`byte` is then one past the
     /// last message's last byte): nobody refused anything, the transfer timed out.
     ClockHeld,
+    /// A counted read received a count of 0 or above kMaxCountedLength; it was answered with
+    /// no acknowledge and the transfer ended there.
+    BadCount,
 };
 
 struct TransferResult {

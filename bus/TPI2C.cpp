@@ -417,6 +417,12 @@ bool TPI2C::SendByte(std::uint8_t value) {
 }
 
 std::uint8_t TPI2C::ReceiveByte(bool last) {
+    const std::uint8_t value = ReceiveBits();
+    AnswerReceivedByte(last);
+    return value;
+}
+
+std::uint8_t TPI2C::ReceiveBits() {
     // SCL is low here after every byte, and SDA released after every read's first SdaHigh;
     // a write that moves neither line needs no delay after it.
     const bool sclWasLow = !sclWritten_;
@@ -436,6 +442,10 @@ std::uint8_t TPI2C::ReceiveByte(bool last) {
         if (SampleSda()) value |= 1;
         SclLow();
     }
+    return value;
+}
+
+void TPI2C::AnswerReceivedByte(bool last) {
     if (last) {
         SdaHigh();
     } else {
@@ -446,7 +456,6 @@ std::uint8_t TPI2C::ReceiveByte(bool last) {
     // The release's delay is the next bit's: the next byte's first SdaHigh, or the stop's
     // first SclLow.
     WriteLine(LoggedLine::Sda, map_.SdaOut, true);
-    return value;
 }
 
 // ---- Transfers -----------------------------------------------------------------------------

@@ -192,6 +192,11 @@ class TPI2C : public QObject {
     void StopCondition();
     bool SendByte(std::uint8_t value);
     std::uint8_t ReceiveByte(bool last);
+    /// ReceiveByte in its two halves, for a master that decides on the answer only once it
+    /// has seen the byte (the count of an SMBus block read): the eight data bits, then the
+    /// acknowledge (or, for the last byte, none).
+    std::uint8_t ReceiveBits();
+    void AnswerReceivedByte(bool last);
 
     // Transfers. True means the address that opens the data phase was acknowledged. A count
     // larger than the span is refused (false, no bus traffic).

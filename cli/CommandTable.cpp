@@ -31,6 +31,9 @@ const std::array kCommands{
     CommandRow{"write", "write FILE into the chip page by page, then verify it", AddWriteCommand},
     CommandRow{"verify", "compare the chip with FILE; exit 3 when bytes differ", AddVerifyCommand},
     CommandRow{"erase", "write one value over the chip, then verify", AddEraseCommand},
+    CommandRow{"i2cdev",
+               "run COMMAND with /dev/i2c-N on this bus, for i2c-tools, smbus2 and the like",
+               AddI2cDevCommand},
 };
 
 } // namespace

@@ -75,5 +75,6 @@ CommandHandler AddReadCommand(CLI::App& command);     // ChipCommands.cpp
 CommandHandler AddWriteCommand(CLI::App& command);    // ChipCommands.cpp
 CommandHandler AddVerifyCommand(CLI::App& command);   // ChipCommands.cpp
 CommandHandler AddEraseCommand(CLI::App& command);    // ChipCommands.cpp
+CommandHandler AddI2cDevCommand(CLI::App& command);   // I2cDevCommand.cpp
 
 } // namespace kestrin::cli

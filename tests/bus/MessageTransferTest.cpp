@@ -182,4 +182,66 @@ TEST_F(HeldClock, TheNextTransferAfterAHeldClockStartsClear) {
               (TransferResult{TransferOutcome::AddressNotAcknowledged, 0, 0, true}));
 }
 
+// A counted read as an SMBus block read makes it: the first byte says how many follow. The
+// 24C02's memory stands in for the device, its byte at 0x20 giving the count.
+struct CountedCase {
+    const char* name;
+    std::vector<std::uint8_t> memory; ///< from 0x20 on
+    std::size_t extra;                ///< bytes after the counted ones (a PEC)
+    TransferOutcome outcome;
+    std::vector<std::uint8_t> data;
+    const char* wire;
+};
+
+void PrintTo(const CountedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CountedRead : public Messages, public ::testing::WithParamInterface<CountedCase> {};
+
+TEST_P(CountedRead, TheCountByteSetsTheLengthAndABadCountEndsTheTransfer) {
+    const CountedCase& c = GetParam();
+    std::copy(c.memory.begin(), c.memory.end(), Eeprom(0xA0).MutableMemory().begin() + 0x20);
+    I2cMessage read{R, 0x50, std::vector<std::uint8_t>(1 + c.extra, 0), true};
+    std::vector<I2cMessage> messages{{W, 0x50, {0x20}}, read};
+    EXPECT_EQ(TransferMessages(*driver, messages).outcome, c.outcome);
+    EXPECT_EQ(Wire(), kCheck + c.wire);
+    if (c.outcome == TransferOutcome::Done) {
+        EXPECT_EQ(messages[1].data, c.data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, CountedRead,
+                         ::testing::Values(CountedCase{"ThreeBytes",
+                                                       {0x03, 0x0A, 0x0B, 0x0C, 0x0D},
+                                                       0,
+                                                       TransferOutcome::Done,
+                                                       {0x03, 0x0A, 0x0B, 0x0C},
+                                                       "S A0+ 20+ Sr A1+ 03+ 0A+ 0B+ 0C- P"},
+                                           CountedCase{"ThreeBytesAndAPec",
+                                                       {0x03, 0x0A, 0x0B, 0x0C, 0x0D},
+                                                       1,
+                                                       TransferOutcome::Done,
+                                                       {0x03, 0x0A, 0x0B, 0x0C, 0x0D},
+                                                       "S A0+ 20+ Sr A1+ 03+ 0A+ 0B+ 0C+ 0D- P"},
+                                           CountedCase{"OneByte",
+                                                       {0x01, 0x55},
+                                                       0,
+                                                       TransferOutcome::Done,
+                                                       {0x01, 0x55},
+                                                       "S A0+ 20+ Sr A1+ 01+ 55- P"},
+                                           CountedCase{"ZeroIsRefused",
+                                                       {0x00, 0x55},
+                                                       1,
+                                                       TransferOutcome::BadCount,
+                                                       {},
+                                                       "S A0+ 20+ Sr A1+ 00- P"},
+                                           CountedCase{"ThirtyThreeIsRefused",
+                                                       {0x21, 0x55},
+                                                       0,
+                                                       TransferOutcome::BadCount,
+                                                       {},
+                                                       "S A0+ 20+ Sr A1+ 21- P"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
