@@ -56,8 +56,12 @@ int OpenProcessFd(pid_t pid) {
 
 } // namespace
 
+const char* PreloadLibrary() {
+    return KESTRIN_UMOCKDEV_PRELOAD;
+}
+
 std::string PreloadValue(const char* existing) {
-    std::string value = kPreloadLibrary;
+    std::string value = PreloadLibrary();
     if (existing != nullptr && *existing != '\0') value += std::string(":") + existing;
     return value;
 }
@@ -70,6 +74,10 @@ int ExitCode(int waitStatus) {
 
 ChildCommand::ChildCommand(const std::vector<std::string>& argv) {
     if (argv.empty()) throw std::runtime_error("no command to run");
+    // Without it the command would run against the machine's own devices.
+    if (access(PreloadLibrary(), R_OK) != 0)
+        throw std::runtime_error(std::string("umockdev's preload library ") + PreloadLibrary() +
+                                 " is missing (Debian package umockdev)");
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) environment.emplace_back(*e);

@@ -10,8 +10,8 @@
 
 namespace kestrin::i2cdev {
 
-/// The library umockdev's test bed needs in every program it serves.
-inline constexpr const char* kPreloadLibrary = "libumockdev-preload.so.0";
+/// The library umockdev's test bed needs in every program it serves, by its full path.
+const char* PreloadLibrary();
 
 /// LD_PRELOAD for the command: the preload library first, then what was there.
 std::string PreloadValue(const char* existing);
@@ -21,8 +21,8 @@ int ExitCode(int waitStatus);
 
 class ChildCommand {
   public:
-    /// Starts `argv` (searched in PATH). Throws std::runtime_error naming the command when it
-    /// cannot be started (then nothing runs).
+    /// Starts `argv` (searched in PATH). Throws std::runtime_error naming the command, or the
+    /// missing preload library, when it cannot be started (then nothing runs).
     explicit ChildCommand(const std::vector<std::string>& argv);
     ~ChildCommand();
     ChildCommand(const ChildCommand&) = delete;

@@ -147,11 +147,13 @@ Reply DeviceRequests::ReadWrite(ClientBlock& argument) {
         if ((header.flags & ~kKnownFlags) != 0 || header.addr > 0x7F ||
             header.len > kMaxMessageLength || (counted && !read) || (read && header.len == 0))
             return Failure(EINVAL);
-        buffers[i] = table->Follow(i * sizeof(i2c_msg) + offsetof(i2c_msg, buf), header.len);
-        if (buffers[i] == nullptr) return Failure(EFAULT);
         bus::I2cMessage& message = messages[i];
         message.direction = read ? bus::MessageDirection::Read : bus::MessageDirection::Write;
         message.address = static_cast<std::uint8_t>(header.addr);
+        // An empty write has no buffer to reach (its pointer may well be null).
+        if (header.len == 0) continue;
+        buffers[i] = table->Follow(i * sizeof(i2c_msg) + offsetof(i2c_msg, buf), header.len);
+        if (buffers[i] == nullptr) return Failure(EFAULT);
         const std::span<std::uint8_t> buffer = buffers[i]->Bytes();
         if (counted) {
             // buf[0] says how many bytes follow the counted ones (1: the count byte alone,
@@ -169,7 +171,7 @@ Reply DeviceRequests::ReadWrite(ClientBlock& argument) {
     const BusReply reply = Transfer(messages);
     if (reply.outcome != BusOutcome::Done) return FromBus(reply, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        if (messages[i].direction != bus::MessageDirection::Read) continue;
+        if (messages[i].direction != bus::MessageDirection::Read || buffers[i] == nullptr) continue;
         const std::span<std::uint8_t> buffer = buffers[i]->Bytes();
         const std::size_t n = std::min(buffer.size(), messages[i].data.size());
         std::copy_n(messages[i].data.begin(), n, buffer.begin());

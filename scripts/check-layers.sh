@@ -22,6 +22,7 @@ declare -A may_include=(
   [desktop]="platform"
   [sim]="chips platform"
   [bus]="chips platform"
+  [i2cdev]="chips platform bus"
   [eeprom]="chips platform bus"
   [wire]="chips platform bus"
   [wire/window]="chips platform desktop bus wire"
@@ -31,14 +32,14 @@ declare -A may_include=(
   [console]="chips platform ports desktop bus eeprom wire wire/window profiles about"
   [backend]="chips platform ports sim wire"
   [app]="chips platform ports desktop sim bus eeprom wire wire/window about profiles dump console backend"
-  [cli]="chips platform ports sim bus eeprom wire about profiles console backend"
+  [cli]="chips platform ports sim bus i2cdev eeprom wire about profiles console backend"
 )
 # Folders that may include from every layer.
 include_anything="tests perf"
 
 # Folders that must build without Qt Widgets: kestrin-cli and what it and the headless tests
 # link. The widget services are a folder of their own (desktop/), so the rule is per folder.
-widget_free="chips platform ports sim bus eeprom wire backend cli"
+widget_free="chips platform ports sim bus i2cdev eeprom wire backend cli"
 
 # The Qt Widgets class headers: taken from the installed Qt when it is there, else this list
 # (Qt 6's QtWidgets headers), so the check also runs before the build tools are installed.

@@ -5,10 +5,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRIN_BUILD_DIR:-$root/build}
 
-# The last line is for the checks of .ci/run: formatting, the desktop entry, the man pages and
-# the .deb's dependency list.
-packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libcli11-dev libieee1284-3-dev srecord sigrok-cli xvfb xauth
+# umockdev gives `kestrin-cli i2cdev` its test bed and preload library; i2c-tools and the two
+# Python SMBus modules are the real programs its tests run against it. The last line is for
+# the checks of .ci/run: formatting, the desktop entry, the man pages and the .deb's
+# dependency list.
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+          libcli11-dev libieee1284-3-dev libumockdev-dev umockdev srecord
+          sigrok-cli xvfb xauth i2c-tools python3 python3-smbus2 python3-smbus
           clang-format desktop-file-utils groff-base dpkg-dev)
 # Google Benchmark only where the benchmarks are built: not for a build folder configured with
 # -DKESTRIN_BUILD_PERF=OFF, such as the sanitized one.

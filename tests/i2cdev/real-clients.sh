@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Real I2C programs (Debian's i2c-tools, python3-smbus2, python3-smbus) run under
+# `kestrin-cli i2cdev` on the default bench, checked against kestrin-cli's own commands on the
+# same kept chips. Each case runs in a state folder of its own, so the cases run side by side
+# and never touch a developer's bench.
+#
+# Usage: real-clients.sh KESTRIN_CLI CASE
+set -euo pipefail
+cli=$1
+case_name=$2
+state=$(mktemp -d)
+trap 'rm -rf "$state"' EXIT
+export XDG_STATE_HOME=$state
+# Debian's python3, the one python3-smbus2 and python3-smbus are installed for.
+python=/usr/bin/python3
+
+k() { "$cli" "$@"; }
+bridge() { "$cli" i2cdev -- "$@"; }
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+same() { # same WHAT EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3" >&2
+    exit 1
+  fi
+}
+
+case $case_name in
+list)
+  out=$(bridge i2cdetect -l)
+  [[ $out =~ ^i2c-1[[:space:]]+i2c[[:space:]]+"Kestrin: simulated bench"[[:space:]]+"I2C adapter"$ ]] ||
+    fail "i2cdetect -l: $out"
+  out=$("$cli" i2cdev --bus 7 -- i2cdetect -l)
+  [[ $out =~ ^i2c-7[[:space:]] ]] || fail "i2cdetect -l with --bus 7: $out"
+  ;;
+detect)
+  same "i2cdetect -y 1" "$(k detect)" "$(bridge i2cdetect -y 1)"
+  same "i2cdetect -y -r 1" "$(k detect -r)" "$(bridge i2cdetect -y -r 1)"
+  same "i2cdetect -y -q -a 1" "$(k detect -q -a)" "$(bridge i2cdetect -y -q -a 1)"
+  ;;
+get-set)
+  same "i2cget word" "$(k get 0x48 0x00 w)" "$(bridge i2cget -y 1 0x48 0x00 w)"
+  same "i2cget byte" "$(k get 0x48 0x01)" "$(bridge i2cget -y 1 0x48 0x01)"
+  # A write through the device lands in the kept 24C02, and one by kestrin-cli is read back.
+  bridge i2cset -y 1 0x50 0x20 0x77
+  same "i2cset then get" "0x77" "$(k get 0x50 0x20)"
+  k set 0x50 0x21 0x66
+  same "set then i2cget" "0x66" "$(bridge i2cget -y 1 0x50 0x21)"
+  # Two programs in one run share the bench: the PCF8574 keeps its latch between them.
+  same "i2cset then i2cget of the PCF8574" "0xa5" \
+    "$(bridge sh -c 'i2cset -y 1 0x20 0xa5 && i2cget -y 1 0x20')"
+  ;;
+dump)
+  # Known contents first, so that the comparison is not of two erased chips.
+  for i in 0 1 2 3 4 5 6 7; do
+    k transfer "w9@0x50" $((i * 8)) $((i * 8 + 1))+ >/dev/null
+  done
+  k dump --size 256 "$state/chip.bin" 2>/dev/null
+  expected=$(od -An -v -tx1 "$state/chip.bin" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  got=$(bridge i2cdump -y 1 0x50 b | sed -n '2,17p' | cut -c5-51 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  [[ $expected == "01 02 03 04"* ]] || fail "kestrin-cli transfer did not fill the chip: $expected"
+  same "i2cdump of the 24C02" "$expected" "$got"
+  ;;
+transfer)
+  k transfer w5@0x50 0x30 0x11 0x22 0x33 0x44 >/dev/null
+  same "i2ctransfer" "$(k transfer w1@0x50 0x30 r4)" "$(bridge i2ctransfer -y 1 w1@0x50 0x30 r4)"
+  same "i2ctransfer to two devices" "$(k transfer w1@0x48 0x00 r2@0x48 w1@0x50 0x31 r2@0x50)" \
+    "$(bridge i2ctransfer -y 1 w1@0x48 0x00 r2@0x48 w1@0x50 0x31 r2@0x50)"
+  ;;
+absent)
+  if bridge i2cget -y 1 0x33 2>/dev/null; then fail "i2cget of 0x33 succeeded"; fi
+  bridge "$python" -c '
+import errno, smbus2
+with smbus2.SMBus(1) as bus:
+    try:
+        bus.read_byte(0x33)
+    except OSError as e:
+        assert e.errno == errno.ENXIO, e
+    else:
+        raise SystemExit("no error for 0x33")
+'
+  ;;
+smbus2)
+  k transfer w9@0x50 0x40 0x10 0x11 0x12 0x13 0x14 0x15 0x16 0x17 >/dev/null
+  out=$(bridge "$python" -c '
+import smbus2, time
+with smbus2.SMBus(1) as bus:
+    print(" ".join("0x%02x" % b for b in bus.read_i2c_block_data(0x50, 0x40, 8)))
+    bus.write_byte_data(0x50, 0x50, 0x3c)
+    time.sleep(0.01)  # the write cycle
+    w = smbus2.i2c_msg.write(0x48, [0x00])
+    r = smbus2.i2c_msg.read(0x48, 2)
+    bus.i2c_rdwr(w, r)
+    print(" ".join("0x%02x" % b for b in r))
+')
+  same "smbus2" "0x10 0x11 0x12 0x13 0x14 0x15 0x16 0x17
+$(k transfer w1@0x48 0x00 r2)" "$out"
+  same "write_byte_data in the kept chip" "0x3c" "$(k get 0x50 0x50)"
+  ;;
+pec)
+  # The 24C02 keeps what follows the data byte, so a PEC written lands in its memory, and
+  # one stored there is read back as the PEC of a read. The CRC here is Python's own.
+  bridge "$python" -c '
+import errno, smbus2, time
+def crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+with smbus2.SMBus(1) as bus:
+    bus.pec = 1
+    bus.write_byte_data(0x50, 0x60, 0x42)
+    time.sleep(0.01)
+    bus.pec = 0
+    stored = bus.read_i2c_block_data(0x50, 0x60, 2)
+    assert stored == [0x42, crc8([0xA0, 0x60, 0x42])], stored
+    bus.write_i2c_block_data(0x50, 0x70, [0x99, crc8([0xA0, 0x70, 0xA1, 0x99])])
+    time.sleep(0.01)
+    bus.pec = 1
+    assert bus.read_byte_data(0x50, 0x70) == 0x99
+    bus.pec = 0
+    bus.write_i2c_block_data(0x50, 0x70, [0x99, 0x00])
+    time.sleep(0.01)
+    bus.pec = 1
+    try:
+        bus.read_byte_data(0x50, 0x70)
+    except OSError as e:
+        assert e.errno == errno.EBADMSG, e
+    else:
+        raise SystemExit("a wrong PEC was taken")
+'
+  ;;
+smbus)
+  # The older smbus module of i2c-tools, over the same device.
+  out=$(bridge "$python" -c '
+import smbus
+bus = smbus.SMBus(1)
+print("0x%04x" % bus.read_word_data(0x48, 0x00))
+bus.close()
+')
+  same "smbus read_word_data" "$(k get 0x48 0x00 w)" "$out"
+  ;;
+status)
+  set +e
+  bridge sh -c 'exit 7'
+  code=$?
+  bridge /nonexistent/program 2>"$state/err"
+  missing=$?
+  set -e
+  same "exit status" 7 "$code"
+  same "a command that cannot run" 127 "$missing"
+  grep -q "cannot run '/nonexistent/program'" "$state/err" || fail "no reason given: $(cat "$state/err")"
+  ;;
+interrupt)
+  # An interrupt sent to kestrin-cli reaches the command; what it wrote before is kept.
+  "$cli" i2cdev -- sh -c 'i2cset -y 1 0x50 0x7e 0x5e && touch "$0/started" && exec sleep 60' \
+    "$state" &
+  pid=$!
+  while [ ! -e "$state/started" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "kestrin-cli ended before the command started"
+    sleep 0.05
+  done
+  kill -INT "$pid"
+  set +e
+  wait "$pid"
+  code=$?
+  set -e
+  same "exit status after SIGINT" 130 "$code"
+  same "the write before the interrupt" "0x5e" "$(k get 0x50 0x7e)"
+  ;;
+*)
+  fail "no case '$case_name'"
+  ;;
+esac
+echo "ok: $case_name"
