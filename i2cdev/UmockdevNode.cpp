@@ -72,10 +72,12 @@ extern "C" void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpoi
 UmockdevNode::UmockdevNode(int number, const std::string& adapterName, DeviceRequests& requests)
     : requests_(requests), devicePath_("/dev/i2c-" + std::to_string(number)) {
     const std::string name = "i2c-" + std::to_string(number);
-    const std::string dev = std::to_string(kI2cDevMajor) + ":" + std::to_string(number);
+    const std::string dev = std::to_string(kI2cDevMajor) + ":" + std::to_string(number) + "\n";
+    // Attribute files end in a newline, as the kernel writes them; readers strip it.
+    const std::string nameText = adapterName + "\n";
     testbed_ = umockdev_testbed_new();
     gchar* sysPath = umockdev_testbed_add_device(testbed_, "i2c-dev", name.c_str(), nullptr, "name",
-                                                 adapterName.c_str(), "dev", dev.c_str(), nullptr,
+                                                 nameText.c_str(), "dev", dev.c_str(), nullptr,
                                                  "DEVNAME", devicePath_.c_str(), nullptr);
     if (sysPath == nullptr) {
         g_object_unref(testbed_);

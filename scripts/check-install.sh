@@ -23,6 +23,11 @@ cd "$work"   # nothing of the source or build tree is near
 export XDG_STATE_HOME=$work/state
 scan=$("$prefix/bin/kestrin-cli" --sim scan 2>/dev/null) || fail "installed kestrin-cli scan failed"
 [ "$scan" = $'Dev: 40\nDev: 90\nDev: A0\nDev: AE' ] || fail "installed kestrin-cli scan printed: $scan"
+# The i2c-dev bridge finds umockdev's preload library from the installed program too.
+adapters=$(PATH=$PATH:/usr/sbin "$prefix/bin/kestrin-cli" --sim i2cdev -- i2cdetect -l) ||
+  fail "installed kestrin-cli i2cdev -- i2cdetect -l failed"
+[[ $adapters == i2c-1*"Kestrin: simulated bench"* ]] ||
+  fail "installed kestrin-cli i2cdev -- i2cdetect -l printed: $adapters"
 QT_QPA_PLATFORM=offscreen "$prefix/bin/kestrin" --help | grep -q '^Usage: kestrin ' ||
   fail "installed kestrin --help printed no usage"
 
@@ -70,4 +75,6 @@ for f in ./usr/bin/kestrin-cli ./usr/bin/kestrin ./usr/share/applications/kestri
   grep -q " $f\$" <<<"$contents" || fail "$(basename "$deb") lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || fail "$(basename "$deb") depends on no Qt"
+dpkg-deb -f "$deb" Depends | grep -qw umockdev ||
+  fail "$(basename "$deb") does not depend on umockdev (kestrin-cli i2cdev needs its preload library)"
 echo "Install: the installed programs run, the settings file is found, $(basename "$deb") built."

@@ -4,18 +4,22 @@
 # same kept chips. Each case runs in a state folder of its own, so the cases run side by side
 # and never touch a developer's bench.
 #
-# Usage: real-clients.sh KESTRIN_CLI CASE
+# Usage: real-clients.sh KESTRIN_CLI CASE [SOURCE_DIR]
 set -euo pipefail
 cli=$1
 case_name=$2
+source_dir=${3:-}
+# Debian keeps i2c-tools in /usr/sbin, which a user's PATH may lack.
+export PATH=$PATH:/usr/sbin:/sbin
 state=$(mktemp -d)
 trap 'rm -rf "$state"' EXIT
 export XDG_STATE_HOME=$state
 # Debian's python3, the one python3-smbus2 and python3-smbus are installed for.
 python=/usr/bin/python3
 
-k() { "$cli" "$@"; }
-bridge() { "$cli" i2cdev -- "$@"; }
+# The bench, even on a machine with a parallel port.
+k() { "$cli" --sim "$@"; }
+bridge() { "$cli" --sim i2cdev -- "$@"; }
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -32,8 +36,13 @@ list)
   out=$(bridge i2cdetect -l)
   [[ $out =~ ^i2c-1[[:space:]]+i2c[[:space:]]+"Kestrin: simulated bench"[[:space:]]+"I2C adapter"$ ]] ||
     fail "i2cdetect -l: $out"
-  out=$("$cli" i2cdev --bus 7 -- i2cdetect -l)
+  out=$("$cli" --sim i2cdev --bus 7 -- i2cdetect -l)
   [[ $out =~ ^i2c-7[[:space:]] ]] || fail "i2cdetect -l with --bus 7: $out"
+  # The attribute as the kernel writes it, with its newline.
+  bridge "$python" -c '
+name = open("/sys/class/i2c-dev/i2c-1/name").read()
+assert name == "Kestrin: simulated bench\n", repr(name)
+'
   ;;
 detect)
   same "i2cdetect -y 1" "$(k detect)" "$(bridge i2cdetect -y 1)"
@@ -157,7 +166,7 @@ status)
   ;;
 interrupt)
   # An interrupt sent to kestrin-cli reaches the command; what it wrote before is kept.
-  "$cli" i2cdev -- sh -c 'i2cset -y 1 0x50 0x7e 0x5e && touch "$0/started" && exec sleep 60' \
+  "$cli" --sim i2cdev -- sh -c 'i2cset -y 1 0x50 0x7e 0x5e && touch "$0/started" && exec sleep 60' \
     "$state" &
   pid=$!
   while [ ! -e "$state/started" ]; do
@@ -171,6 +180,76 @@ interrupt)
   set -e
   same "exit status after SIGINT" 130 "$code"
   same "the write before the interrupt" "0x5e" "$(k get 0x50 0x7e)"
+  ;;
+timeout)
+  # I2C_TIMEOUT bounds a clock that a device holds low: 20 x 10 ms against a 1 s hold.
+  bench=$state/stretch.ini
+  printf '[Bench]\nLPT1=378\n[Device0]\nType=STRETCH\nAdr=C0\nHoldUs=1000000\n' >"$bench"
+  "$cli" --sim "$bench" i2cdev -- "$python" -c '
+import errno, fcntl, smbus2
+I2C_TIMEOUT = 0x0702
+with smbus2.SMBus(1) as bus:
+    fcntl.ioctl(bus.fd, I2C_TIMEOUT, 20)
+    try:
+        bus.read_byte_data(0x60, 0x00)
+    except OSError as e:
+        assert e.errno == errno.ETIMEDOUT, e
+    else:
+        raise SystemExit("a clock held for 1 s did not time out")
+'
+  ;;
+bad-requests)
+  # Requests no kernel would take get its error numbers and leave the device working; a
+  # pointer into memory the program lacks ends it in umockdev's preload library (or, should
+  # umockdev ever answer it, gets EFAULT), and the next program is still served.
+  cat >"$state/bad.py" <<'EOF'
+import ctypes, errno, fcntl, os, struct
+I2C_SLAVE, I2C_RDWR, I2C_SMBUS = 0x0703, 0x0707, 0x0720
+fd = os.open("/dev/i2c-1", os.O_RDWR)
+def error(request, argument):
+    try:
+        fcntl.ioctl(fd, request, argument)
+    except OSError as e:
+        return errno.errorcode[e.errno]
+    return "ok"
+msgs = ctypes.create_string_buffer(struct.pack("HHHxxQ", 0x50, 1, 4, 0))
+print(error(I2C_SMBUS, struct.pack("BBxxIQ", 1, 0, 2, 0)))  # byte data without its data
+print(error(I2C_RDWR, struct.pack("QI4x", ctypes.addressof(msgs), 43)))  # 43 messages
+print(error(I2C_RDWR, struct.pack("QI4x", 0, 1)))  # no message table
+print(error(I2C_SLAVE, 0x80))
+print(error(0x1234, 0))
+EOF
+  cat >"$state/unmapped.py" <<'EOF'
+import errno, fcntl, os, struct
+fd = os.open("/dev/i2c-1", os.O_RDWR)
+try:
+    fcntl.ioctl(fd, 0x0707, struct.pack("QI4x", 0xdead0000, 1))
+except OSError as e:
+    assert e.errno == errno.EFAULT, e
+EOF
+  out=$(bridge sh -c '"$0" "$1/bad.py" && { "$0" "$1/unmapped.py"; echo "status $?"; } 2>/dev/null &&
+    i2cget -y 1 0x48 0x00 w' "$python" "$state")
+  [[ $out == *"status 0"* || $out == *"status 134"* ]] || fail "a pointer into nowhere: $out"
+  same "bad requests" "EINVAL
+EINVAL
+EFAULT
+EINVAL
+ENOTTY
+$(grep status <<<"$out")
+$(k get 0x48 0x00 w)" "$out"
+  ;;
+readme)
+  # The README's smbus2 example, run as the README writes it (with this build's kestrin-cli),
+  # and the script it shows is the one in examples/.
+  readme=$source_dir/README.md
+  command=$(grep -m1 -F 'kestrin-cli i2cdev -- /usr/bin/python3 examples/lm75.py' "$readme") ||
+    fail "README.md shows no run of examples/lm75.py"
+  command=${command#build/cli/kestrin-cli }
+  shown=$(awk '/^```python$/ {on = 1; next} on && /^```$/ {exit} on' "$readme")
+  same "the script README.md shows" "$(cat "$source_dir/examples/lm75.py")" "$shown"
+  read -r -a words <<<"$command"
+  out=$(cd "$source_dir" && "$cli" "${words[@]}")
+  same "README example" "LM75 at 0x48: 25.0 °C" "$out"
   ;;
 *)
   fail "no case '$case_name'"
