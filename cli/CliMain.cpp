@@ -27,6 +27,7 @@ constexpr const char* kFooter = R"(Exit status:
   130  interrupted (Ctrl-C), also in a wait for a held clock or for input; what was done
        so far is kept; 143 for SIGTERM and 129 for SIGHUP, which stop it the same way
   141  the output's reader went away (| head); stopped as by Ctrl-C, the bench is kept
+  i2cdev ends with its command's status instead (127: the command could not be run)
 
 Examples:
   kestrin-cli line "s A0 00 s A1 x x p"     read two bytes of the 24C02 at A0
@@ -39,6 +40,7 @@ Examples:
   kestrin-cli get 0x48 0x00 w              the LM75's temperature register
   kestrin-cli read --chip 24C256 --adr AE image.hex      save the whole 24C256
   kestrin-cli write --chip 24C256 --adr AE image.hex     program it page by page, then verify
+  kestrin-cli i2cdev -- i2cdetect -y 1     i2c-tools and smbus2 on this bus, as /dev/i2c-1
 
 The default bench keeps its EEPROMs in $XDG_STATE_HOME/kestrin/bench
 (~/.local/state/kestrin/bench); "kestrin-cli bench reset" erases them.
