@@ -21,7 +21,7 @@ compare() {
   declare -A seen=()
   while IFS= read -r line; do
     # | band | `folder/` | what | `a/`, `b/` or nothing |
-    [[ $line =~ ^\|[^|]*\|[[:space:]]*\`([a-z/]+)/\`[[:space:]]*\|.*\|([^|]*)\|[[:space:]]*$ ]] || continue
+    [[ $line =~ ^\|[^|]*\|[[:space:]]*\`([a-z0-9/]+)/\`[[:space:]]*\|.*\|([^|]*)\|[[:space:]]*$ ]] || continue
     local folder=${BASH_REMATCH[1]} cell=${BASH_REMATCH[2]}
     row=$((row + 1))
     if [ -z "${may_include[$folder]+set}" ]; then
@@ -30,7 +30,7 @@ compare() {
       continue
     fi
     local named=() word
-    while read -r word; do named+=("$word"); done < <(grep -o '`[a-z/]*/`' <<<"$cell" | tr -d '`' | sed 's#/$##')
+    while read -r word; do named+=("$word"); done < <(grep -o '`[a-z0-9/]*/`' <<<"$cell" | tr -d '`' | sed 's#/$##')
     local want got
     want=$(tr ' ' '\n' <<<"${may_include[$folder]}" | sed '/^$/d' | sort | tr '\n' ' ')
     got=$(printf '%s\n' "${named[@]}" | sed '/^$/d' | sort | tr '\n' ' ')
