@@ -60,6 +60,13 @@ CommandHandler AddI2cDevCommand(CLI::App& command) {
         .add_option("COMMAND", a->argv,
                     "the program and its arguments, after -- (its exit status is ours)")
         ->required();
+    command.footer(
+        "The exit status is COMMAND's (127: it could not be run).\n"
+        "Examples:\n"
+        "  kestrin-cli i2cdev -- i2cdetect -l               lists Kestrin's bus as i2c-1\n"
+        "  kestrin-cli i2cdev -- i2cdump -y 1 0x50 b        the bench's 24C02\n"
+        "  kestrin-cli i2cdev -- /usr/bin/python3 examples/lm75.py\n"
+        "  kestrin-cli --hw --port LPT2 i2cdev --bus 3 -- i2cdetect -y 3\n");
     return [a](CommandRun& run) {
         const int busNumber = I2cDevBusNumber(*a);
         return RunI2cDev(run.Session(), busNumber, a->argv);
