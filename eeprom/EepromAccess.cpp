@@ -90,6 +90,7 @@ CheckedByteWrite WriteEepromByteChecked(bus::TPI2C& i2c, platform::TickCounter& 
     case bus::TransferOutcome::BusCheckFailed:
     case bus::TransferOutcome::AddressNotAcknowledged:
     case bus::TransferOutcome::ClockHeld:
+    case bus::TransferOutcome::BadCount: // a counted read's; this message only writes
         return {Outcome::NotAnswered, at->deviceAdr};
     }
     // The block that took the byte is the one busy with its write cycle.

@@ -46,6 +46,7 @@ bool Programmer::WritePiece(std::uint32_t adr, std::span<const std::uint8_t> dat
         return true;
     case bus::TransferOutcome::BusCheckFailed:
     case bus::TransferOutcome::AddressNotAcknowledged:
+    case bus::TransferOutcome::BadCount: // a counted read's; a page write only writes
         Failed(report, adr);
         return false;
     case bus::TransferOutcome::DataNotAcknowledged:

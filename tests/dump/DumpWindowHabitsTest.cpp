@@ -229,7 +229,7 @@ TEST(ByteProgress, TheLastByteIsShownWhenItComesSoonAfterTheStepBefore) {
 /// Esc and the Close keys end the dump window as File/Exit does; Esc in a cell's editor ends
 /// only the editing.
 TEST_F(DumpWindowHabits, EscAndCtrlWCloseTheWindow) {
-    for (const QKeySequence keys : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
