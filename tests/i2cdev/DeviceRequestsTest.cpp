@@ -45,7 +45,8 @@ class Requests : public ::testing::Test {
             table[i].buf = reinterpret_cast<__u8*>(address);
         }
         std::vector<std::uint8_t> raw(table.size() * sizeof(i2c_msg));
-        std::memcpy(raw.data(), table.data(), raw.size());
+        // An empty table has no storage to copy from (memcpy takes no null pointer, even for 0).
+        if (!raw.empty()) std::memcpy(raw.data(), table.data(), raw.size());
         const std::uint64_t tableAddress = memory.Add(raw);
         i2c_rdwr_ioctl_data request{reinterpret_cast<i2c_msg*>(tableAddress),
                                     static_cast<__u32>(table.size())};
