@@ -8,6 +8,7 @@
 // under load (measurement 4 below).
 
 #include "LoadWays.h"
+#include "SclWatch.h"
 #include "bus/TPI2C.h"
 #include "platform/EventLoopPump.h"
 #include "sim/Bench.h"
@@ -50,49 +51,6 @@ class CountingPort final : public kestrin::platform::PortIo {
     kestrin::platform::PortIo& inner_;
 };
 
-/// Forwards to the bench and times what the driver leaves between register accesses. After
-/// the write that raises SCL the driver delays once before it samples SCL: that gap is one bus
-/// delay as the wire sees it. SCL's rising edges give the clock rate.
-class WatchingPort final : public kestrin::platform::PortIo {
-  public:
-    explicit WatchingPort(kestrin::sim::Bench& bench) : bench_(bench) {
-        gapsNs.reserve(8192);
-        sclRises.reserve(1024);
-    }
-    std::uint8_t Read(std::uint16_t port) override {
-        EndGap();
-        return bench_.Read(port);
-    }
-    void Write(std::uint16_t port, std::uint8_t value) override {
-        EndGap();
-        const bool sclBefore = bench_.Scl();
-        bench_.Write(port, value);
-        const Clock::time_point now = Clock::now();
-        if (watching && !sclBefore && bench_.Scl()) {
-            sclRises.push_back(now);
-            gapStart_ = now;
-            inGap_ = true;
-        }
-    }
-    std::uint16_t GetLptBase(int index) const override { return bench_.GetLptBase(index); }
-
-    bool watching = false;
-    std::vector<double> gapsNs;
-    std::vector<Clock::time_point> sclRises;
-
-  private:
-    void EndGap() {
-        if (!inGap_) return;
-        inGap_ = false;
-        gapsNs.push_back(
-            std::chrono::duration<double, std::nano>(Clock::now() - gapStart_).count());
-    }
-
-    kestrin::sim::Bench& bench_;
-    bool inGap_ = false;
-    Clock::time_point gapStart_;
-};
-
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -111,7 +69,9 @@ struct RunFigures {
 /// bytes of the 24C256 in one transfer at the calibrated delay.
 RunFigures MeasureOneRun() {
     kestrin::sim::Bench bench(kestrin::sim::DefaultBenchConfig());
-    WatchingPort port(bench);
+    kestrin::perf::SclWatch port(bench);
+    port.SetWatching(false);
+    port.KeepEach(true, 8192);
     kestrin::platform::SteadyTickCounter ticks;
     kestrin::platform::Beeper beeper;
     kestrin::platform::EventLoopPump pump;
@@ -122,18 +82,20 @@ RunFigures MeasureOneRun() {
     f.delayCount = driver.DelayCount();
     std::array<std::uint8_t, 64> data{};
     bench.ResetTiming();
-    port.watching = true;
+    port.Take();
+    port.SetWatching(true);
     f.answered = driver.ReadBytes16(0xAE, 0x0000, 64, data);
-    port.watching = false;
+    port.SetWatching(false);
     f.violations = bench.Timing().TotalViolations();
 
-    std::vector<double>& gaps = port.gapsNs;
+    kestrin::perf::SclWatch::Seen seen = port.Take();
+    std::vector<double>& gaps = seen.gapsNs;
     if (!gaps.empty()) {
         std::sort(gaps.begin(), gaps.end());
         f.medianRatio = gaps[gaps.size() / 2] / 5000.0;
         f.shortestRatio = gaps.front() / 5000.0;
     }
-    const auto& rises = port.sclRises;
+    const auto& rises = seen.rises;
     if (rises.size() > 1) {
         f.sclKHz =
             static_cast<double>(rises.size() - 1) / Seconds(rises.back() - rises.front()) / 1000.0;
