@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -334,7 +335,7 @@ void PrintRun(const ModeRun& run, std::int32_t accessNs) {
 /// Prints one goal's line; true when it is met.
 bool Goal(const std::string& what, double ratio, double limit) {
     const bool met = ratio <= limit;
-    std::printf("  %-34s %.3f x floor, goal <= %.2f: %s\n", what.c_str(), ratio, limit,
+    std::printf("  %-34s %.4f x floor, goal <= %.2f: %s\n", what.c_str(), ratio, limit,
                 met ? "PASS" : "MISS");
     return met;
 }
@@ -386,8 +387,12 @@ int main(int argc, char** argv) {
     const chips::ChipInfo& big = *chips::FindChip("24C256");
     const chips::ChipInfo& small = *chips::FindChip("24C02");
     const std::uint32_t bigLength = quick ? 4096 : big.size;
-    std::printf("kestrin-programmer-perf: 24C256 %u bytes, 24C02 %u bytes, load average %s\n",
-                bigLength, small.size, perf::LoadAverage().c_str());
+    const std::time_t now = std::time(nullptr);
+    char utc[32] = "";
+    std::strftime(utc, sizeof utc, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+    std::printf("kestrin-programmer-perf at %s: 24C256 %u bytes, 24C02 %u bytes, load average "
+                "%s\n",
+                utc, bigLength, small.size, perf::LoadAverage().c_str());
 
     std::vector<ModeRun> runs;
     for (const BusSpeed speed : speeds) {
