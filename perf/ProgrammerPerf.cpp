@@ -15,7 +15,9 @@
 //   read, delay:    every byte of each transfer, address bytes too, 27 delays each, a delay
 //                   being the run's own: the mean time from each write that raised SCL to
 //                   the driver's next port access, which is one delay as the wire sees it,
-//                   over every bit of the job; goal 1.03 x.
+//                   over every bit of the job; goal 1.03 x. Timing the gaps takes two
+//                   clock reads a bit, which stay in the job's time (about 0.3 %); the
+//                   clocked jobs run without them.
 //
 // The starts, repeated starts and stops (a few microseconds each) are in no floor. After the
 // timed jobs one more read of 4 KB is decoded from the bench's line changes to show where
