@@ -6,6 +6,7 @@
 #include "app/ProgramBackend.h"
 #include "app/ProgramOptions.h"
 #include "backend/BackendTexts.h"
+#include "backend/BenchFiles.h"
 #include "backend/BenchWireSource.h"
 #include "backend/OpenBackend.h"
 #include "backend/SettingsLocation.h"
@@ -13,6 +14,7 @@
 #include "desktop/ErrorReportingApplication.h"
 #include "desktop/WidgetMessageService.h"
 #include "dump/TDumpForm.h"
+#include "platform/GuardedSaves.h"
 #include "profiles/TBusSettingsDlg.h"
 #include "profiles/TProfNameDlg.h"
 
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
     const std::string statusLine = backend::StatusBarLine(chosen);
     std::fprintf(stderr, "kestrin: %s\n", statusLine.c_str());
     const std::function<void()> afterBusWork = backend::AfterBusWork(chosen);
+    // Every window's Save goes through a dialog that refuses the bench file and the chip
+    // images, which a save over them would destroy.
+    const std::vector<platform::FileInUse> benchFiles = backend::BenchFilesOf(chosen);
+    platform::GuardedSaves windowMessages(messages, benchFiles);
 
     backend::SettingsLocationInputs where;
     where.executable = QCoreApplication::applicationFilePath().toStdString();
@@ -119,7 +125,7 @@ int main(int argc, char** argv) {
     setup.backendDetails = statusBar.details;
     setup.afterBusWork = afterBusWork;
     setup.rawPorts = chosen.RawPorts;
-    setup.messages = &messages;
+    setup.messages = &windowMessages;
     setup.settingsFile = settingsFile;
     setup.commandFile = options.commandFile;
     // On the bench the Wire window shows the bus itself, what every device drives; on a real
@@ -135,7 +141,8 @@ int main(int argc, char** argv) {
     // The New Profile dialog and the dump window are created here, after the main window.
     platform::SteadyTickCounter dumpTicks;
     platform::WidgetMessageService dumpMessages;
-    dump::TDumpForm DumpForm({dumpMessages, dumpTicks, afterBusWork}, settingsFile);
+    platform::GuardedSaves dumpDialogs(dumpMessages, benchFiles);
+    dump::TDumpForm DumpForm({dumpDialogs, dumpTicks, afterBusWork}, settingsFile);
     dumpMessages.SetParent(&DumpForm);
     Form1.SetDumpWindowOpener([&DumpForm](bus::TPI2C& i2c) { DumpForm.ShowWith(&i2c); });
     profiles::TProfNameDlg ProfNameDlg;

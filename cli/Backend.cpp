@@ -1,6 +1,7 @@
 #include "cli/Backend.h"
 
 #include "backend/BackendTexts.h"
+#include "backend/BenchFiles.h"
 #include "backend/OpenBackend.h"
 #include "sim/Bench.h"
 
@@ -8,7 +9,9 @@
 
 namespace kestrin::cli {
 
-backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
+namespace {
+
+backend::BackendRequest RequestOf(const GlobalOptions& options) {
     backend::BackendRequest request;
     if (options.simBench) {
         request.Mode = backend::BackendMode::Simulated;
@@ -16,8 +19,16 @@ backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& e
     } else if (options.forceHardware) {
         request.Mode = backend::BackendMode::Hardware;
     }
-    backend::ChosenBackend chosen = backend::OpenBackend(
-        request, [&err](const std::string& message) { err << "Error: " << message << '\n'; });
+    return request;
+}
+
+} // namespace
+
+backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
+    backend::ChosenBackend chosen =
+        backend::OpenBackend(RequestOf(options), [&err](const std::string& message) {
+            err << "Error: " << message << '\n';
+        });
     if (chosen.Kind == backend::BackendKind::Refused)
         throw UsageError(backend::BackendLine(chosen));
     // The line is for a person at the terminal; a script's log gets it only when asked.
@@ -26,6 +37,18 @@ backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& e
     }
     if (!chosen.KeepProblem.empty()) err << "kestrin-cli: " << chosen.KeepProblem << '\n';
     return chosen;
+}
+
+void RefuseBenchFilesAsOutputs(const GlobalOptions& options, const std::string& file) {
+    if (options.traceFile.empty() && file.empty()) return;
+    const std::vector<platform::FileInUse> inUse = backend::BenchFilesFor(RequestOf(options));
+    const auto refuse = [&inUse](const std::string& output, const std::string& option) {
+        if (output.empty()) return;
+        if (const platform::FileInUse* used = platform::FindFileInUse(output, inUse))
+            throw UsageError(platform::FileInUseRefusal(output, *used, option));
+    };
+    refuse(options.traceFile, "--trace");
+    refuse(file, "");
 }
 
 void StartBenchTrace(sim::Bench& bench, const std::string& path) {

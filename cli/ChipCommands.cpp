@@ -1,3 +1,4 @@
+#include "cli/Backend.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/OptionNumbers.h"
@@ -262,6 +263,8 @@ CommandHandler AddReadCommand(CLI::App& command) {
     return [o](CommandRun& run) {
         const ChipTarget target = Target(*o);
         const eeprom::AddressSpan span = ChosenRange(*o, *target.chip);
+        // The bench file or a chip's image is refused before anything else is made of the name.
+        RefuseBenchFilesAsOutputs(run.Global(), o->file);
         eeprom::ImageFormat format;
         try {
             format = eeprom::ChooseFormat(o->file, o->format);

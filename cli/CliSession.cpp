@@ -81,6 +81,8 @@ CliSession::CliSession(const GlobalOptions& options, std::ostream& out, std::ost
     const std::int32_t stretchLimitMs = choices.stretchLimitMs;
     std::optional<bus::PortChoice>& port = choices.port;
 
+    // Before the backend: a trace over the bench file or a chip image would destroy it.
+    RefuseBenchFilesAsOutputs(options);
     backend::ChosenBackend chosen = MakeBackend(options, err_);
     if (chosen.Bench != nullptr) RequireBenchAdapter(*chosen.Bench, port);
     if (port) {

@@ -1,3 +1,4 @@
+#include "cli/Backend.h"
 #include "cli/Commands.h"
 
 #include "cli/Interrupt.h"
@@ -234,6 +235,7 @@ CommandHandler AddDumpCommand(CLI::App& command) {
                    "  kestrin-cli dump --adr AE --type 16 --size 256 image.bin\n");
     return [a](CommandRun& run) {
         const Target target = ParseTarget(a->options); // before the calibration
+        RefuseBenchFilesAsOutputs(run.Global(), a->file);
         return DumpEeprom(run.Session(), target, a->file);
     };
 }

@@ -157,6 +157,15 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
         services_.messages.ShowMessage(problem, kErrorCaption);
         return;
     }
+    // The file is made before the first transfer, so that a target that cannot be written is
+    // found before the whole chip has been read for it.
+    std::optional<eeprom::ImageFileOut> out;
+    try {
+        out.emplace(*file);
+    } catch (const eeprom::ImageError& e) {
+        services_.messages.ShowMessage(e.what(), kErrorCaption);
+        return;
+    }
     std::vector<std::uint8_t> bytes(chip.size);
     eeprom::JobReport read;
     {
@@ -174,7 +183,7 @@ void TDumpForm::SaveFromChip(const chips::ChipInfo& chip) {
         return;
     }
     try {
-        eeprom::WriteImageFile(*file, format, 0, bytes);
+        out->Write(format, 0, bytes);
     } catch (const eeprom::ImageError& e) {
         services_.messages.ShowMessage(e.what(), kErrorCaption);
         return;

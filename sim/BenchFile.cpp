@@ -6,6 +6,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/IniFile.h"
+#include "platform/SameFile.h"
 #include "platform/SmallFile.h"
 #include "platform/WiringTable.h"
 
@@ -269,11 +270,18 @@ BenchConfig Reader::Read(std::string_view text) {
         config.devices.push_back(ReadDevice(section));
         const std::size_t index = config.devices.size() - 1;
         const DeviceConfig& added = config.devices[index];
-        for (std::size_t j = 0; !added.image.empty() && j < index; ++j) {
-            if (config.devices[j].image.lexically_normal() == added.image.lexically_normal()) {
-                Fail(section.Find("Image")->Line(), "Image=" + section.Find("Image")->Text() +
-                                                        ": the image of [Device" +
-                                                        std::to_string(j) + "] already");
+        // However the path is spelt (a link, "..", a hard link), one file is one chip's: two
+        // chips on one image would write over each other, and a bench file as an image would
+        // be overwritten by the chip.
+        if (!added.image.empty()) {
+            const BenchValue& image = *section.Find("Image");
+            if (platform::SameFile(added.image, file_))
+                Fail(image.Line(), "Image=" + image.Text() + ": is the bench file itself");
+            for (std::size_t j = 0; j < index; ++j) {
+                if (platform::SameFile(config.devices[j].image, added.image)) {
+                    Fail(image.Line(), "Image=" + image.Text() + ": the image of [Device" +
+                                           std::to_string(j) + "] already");
+                }
             }
         }
         const int clash = FindAddressClash(config.devices, index);

@@ -4,6 +4,7 @@
 
 #include "dump/DumpTexts.h"
 #include "dump/JobCaption.h"
+#include "platform/GuardedSaves.h"
 #include "support/EepromBench.h"
 #include "support/FakeMessageService.h"
 
@@ -156,6 +157,45 @@ TEST_F(DumpChip, ARawImageLargerThanTheChipIsRefusedWithBothSizes) {
                                  "\" holds 300 bytes, more than the 256 bytes from 0000 "
                                  "to the end of the 24C02");
     EXPECT_EQ(rig.Eeprom(0xA0).Memory()[0], 0xFF);
+}
+
+// A file that cannot be made is found before the chip is read for it, not after the whole chip.
+TEST_F(DumpChip, ASaveChecksItsFileBeforeTheFirstTransfer) {
+    Choose("24C256");
+    form->AdrEdit->setText("AE");
+    rig.Wire();
+    const std::string saved = Path("missing").string() + "/chip.bin";
+    messages.fileAnswers.push_back(saved);
+    form->Save1Click();
+    EXPECT_TRUE(rig.Wire().empty()) << "the chip was read first";
+    EXPECT_EQ(LastMessage().rfind("Cannot write file \"" + saved + "\"", 0), 0u) << LastMessage();
+    EXPECT_EQ(messages.messages.back().caption, kErrorCaption);
+}
+
+// The program hands the window save dialogs that refuse the bench's files: a Save over a chip
+// image in use, with a chip or byte by byte, shows why and neither reads nor writes anything.
+TEST_F(DumpChip, ASaveOverAChipImageInUseIsRefusedBeforeAnythingIsWritten) {
+    const std::string image(256, 'z');
+    const std::filesystem::path kept = Path("a0.bin");
+    std::ofstream(kept, std::ios::binary) << image;
+    std::filesystem::create_symlink(kept, Path("link.bin"));
+    platform::GuardedSaves dialogs(messages, {{kept, "the image of the 24C02 at A0 on the bench"}});
+    form = std::make_unique<TDumpForm>(DumpFormServices{dialogs, rig.pollTicks}, IniPath());
+    form->SetI2C(rig.driver.get());
+    for (const char* chip : {"24C02", "none"}) {
+        Choose(chip);
+        form->ReadBtnClick();
+        rig.Wire();
+        messages.fileAnswers.push_back(Path("link.bin").string());
+        form->Save1Click();
+        EXPECT_TRUE(rig.Wire().empty()) << chip;
+        EXPECT_EQ(LastMessage(), Path("link.bin").string() +
+                                     " is the image of the 24C02 at A0 on the bench (" +
+                                     kept.string() + "); choose another file")
+            << chip;
+        std::ifstream in(kept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), image) << chip;
+    }
 }
 
 } // namespace

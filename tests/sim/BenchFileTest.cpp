@@ -177,6 +177,12 @@ TEST_P(SimBenchFileErrors, NameTheFileTheLineAndWhatIsWrong) {
     const ErrorCase& c = GetParam();
     Put("big.bin", std::string(257, '\0'));
     std::filesystem::create_directory(Dir() / "folder.bin");
+    // One chip image by other names: a link, a hard link, and a linked folder.
+    std::filesystem::create_directory(Dir() / "chips");
+    Put("chips/a.bin", "chip");
+    std::filesystem::create_symlink("chips/a.bin", Dir() / "link.bin");
+    std::filesystem::create_hard_link(Dir() / "chips" / "a.bin", Dir() / "hard.bin");
+    std::filesystem::create_directory_symlink("chips", Dir() / "linked");
     const auto path = Put("bench.ini", c.text);
     try {
         LoadBenchFile(path);
@@ -272,6 +278,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Device0]\nType=24C02\nAdr=A0\nImage=x.bin\n"
                   "[Device1]\nType=24C02\nAdr=A2\nImage=./x.bin\n",
                   8, "the image of [Device0] already"},
+        ErrorCase{"SharedImageThroughALink",
+                  "[Device0]\nType=24C02\nAdr=A0\nImage=chips/a.bin\n"
+                  "[Device1]\nType=24C02\nAdr=A2\nImage=link.bin\n",
+                  8, "Image=link.bin: the image of [Device0] already"},
+        ErrorCase{"SharedImageThroughAHardLink",
+                  "[Device0]\nType=24C02\nAdr=A0\nImage=hard.bin\n"
+                  "[Device1]\nType=24C02\nAdr=A2\nImage=chips/a.bin\n",
+                  8, "Image=chips/a.bin: the image of [Device0] already"},
+        ErrorCase{"SharedImageNotMadeYetThroughALinkedFolder",
+                  "[Device0]\nType=24C02\nAdr=A0\nImage=chips/new.bin\n"
+                  "[Device1]\nType=24C02\nAdr=A2\nImage=linked/new.bin\n",
+                  8, "Image=linked/new.bin: the image of [Device0] already"},
+        ErrorCase{"SharedImageAmongThree",
+                  "[Device0]\nType=24C02\nAdr=A0\nImage=one.bin\n"
+                  "[Device1]\nType=24C02\nAdr=A2\nImage=two.bin\n"
+                  "[Device2]\nType=24C02\nAdr=A4\nImage=sub/../two.bin\n",
+                  12, "Image=sub/../two.bin: the image of [Device1] already"},
+        ErrorCase{"ImageIsTheBenchFile", "[Device0]\nType=24C02\nAdr=A0\nImage=bench.ini\n", 4,
+                  "Image=bench.ini: is the bench file itself"},
+        ErrorCase{"ImageIsTheBenchFileThroughALinkedFolder",
+                  "[Device0]\nType=24C02\nAdr=A0\nImage=linked/../bench.ini\n", 4,
+                  "Image=linked/../bench.ini: is the bench file itself"},
         ErrorCase{"HoldNegative", "[Device0]\nType=STRETCH\nAdr=20\nHoldUs=-1\n", 4,
                   "outside 0 to 1000000"},
         ErrorCase{"EmptyImage", "[Device0]\nType=24C02\nAdr=A0\nImage=\n", 4, "names no file"},
@@ -284,6 +312,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ByteOrderMarkInsideTheFile", "[Bench]\n\xEF\xBB\xBF[Faults]\n", 2,
                   "is no section"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimBenchFile, ImagesOfOneNameInTwoFoldersAreTwoChips) {
+    const BenchConfig config =
+        LoadBenchFile(Put("bench.ini", "[Device0]\nType=24C02\nAdr=A0\nImage=one/a.bin\n"
+                                       "[Device1]\nType=24C02\nAdr=A2\nImage=two/a.bin\n"));
+    ASSERT_EQ(config.devices.size(), 2u);
+    EXPECT_EQ(config.devices[1].image, Dir() / "two" / "a.bin");
+}
 
 TEST_F(SimBenchFile, AMissingBenchFileIsAnErrorOfTheWholeFile) {
     const auto path = Dir() / "none.ini";
