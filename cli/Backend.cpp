@@ -3,6 +3,7 @@
 #include "backend/BackendTexts.h"
 #include "backend/BenchFiles.h"
 #include "backend/OpenBackend.h"
+#include "platform/Conversion.h"
 #include "sim/Bench.h"
 
 #include <ostream>
@@ -27,15 +28,16 @@ backend::BackendRequest RequestOf(const GlobalOptions& options) {
 backend::ChosenBackend MakeBackend(const GlobalOptions& options, std::ostream& err) {
     backend::ChosenBackend chosen =
         backend::OpenBackend(RequestOf(options), [&err](const std::string& message) {
-            err << "Error: " << message << '\n';
+            err << "Error: " << platform::PrintableText(message) << '\n';
         });
     if (chosen.Kind == backend::BackendKind::Refused)
         throw UsageError(backend::BackendLine(chosen));
     // The line is for a person at the terminal; a script's log gets it only when asked.
     if (options.verbose || options.errIsTerminal) {
-        err << "kestrin-cli: " << backend::BackendLine(chosen) << '\n';
+        err << "kestrin-cli: " << platform::PrintableText(backend::BackendLine(chosen)) << '\n';
     }
-    if (!chosen.KeepProblem.empty()) err << "kestrin-cli: " << chosen.KeepProblem << '\n';
+    if (!chosen.KeepProblem.empty())
+        err << "kestrin-cli: " << platform::PrintableText(chosen.KeepProblem) << '\n';
     return chosen;
 }
 

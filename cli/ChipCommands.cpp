@@ -39,7 +39,8 @@ const chips::ChipInfo& Chip(const ChipJobOptions& options) {
     if (options.chip.empty()) throw UsageError("give the chip with --chip (see kestrin-cli chips)");
     const chips::ChipInfo* chip = chips::FindChip(options.chip);
     if (!chip) {
-        throw UsageError("unknown chip '" + options.chip + "' (kestrin-cli chips lists them)");
+        throw UsageError("unknown chip '" + platform::PrintableText(options.chip) +
+                         "' (kestrin-cli chips lists them)");
     }
     return *chip;
 }
@@ -47,7 +48,7 @@ const chips::ChipInfo& Chip(const ChipJobOptions& options) {
 std::uint8_t DeviceAdr(const ChipJobOptions& options, const chips::ChipInfo& chip) {
     const auto adr = eeprom::ParseDeviceAdr(options.adr);
     if (!adr || *adr < 0 || *adr > 0xFF || (*adr & 1)) {
-        throw UsageError("--adr '" + options.adr +
+        throw UsageError("--adr '" + platform::PrintableText(options.adr) +
                          "' is no device write address (hex, even, 00 to FE)");
     }
     const auto device = static_cast<std::uint8_t>(*adr);
@@ -75,7 +76,8 @@ std::uint8_t HexByte(const std::string& text, const char* option) {
     } catch (const platform::ConversionError&) {
     }
     if (value < 0 || value > 0xFF) {
-        throw UsageError(std::string(option) + " '" + text + "' is no hex byte (00 to FF)");
+        throw UsageError(std::string(option) + " '" + platform::PrintableText(text) +
+                         "' is no hex byte (00 to FF)");
     }
     return static_cast<std::uint8_t>(value);
 }
@@ -181,7 +183,7 @@ int ReadChip(CliSession& session, const ChipTarget& target, const eeprom::Addres
     } catch (const eeprom::ImageError& e) {
         throw UsageError(e.what());
     }
-    session.Err() << text << " into " << file << '\n';
+    session.Err() << text << " into " << platform::PrintableText(file) << '\n';
     return kExitOk;
 }
 

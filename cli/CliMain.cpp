@@ -4,6 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "platform/Conversion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -116,6 +117,12 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                  "simulated bench where there is no port.",
                  "kestrin-cli"};
     app.footer(kFooter);
+    // The parser's own messages quote what was typed (a word it did not expect, a value its
+    // check refused); a control byte or an escape sequence in it must not reach the terminal
+    // as such.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return platform::PrintableText(e.what()) + "\nRun with --help for more information.\n";
+    });
     app.require_subcommand(1);
     app.fallthrough();
 
@@ -137,7 +144,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     const ArgumentPlacement placement =
         PlaceArguments(app, std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (const std::string problem = PlacementError(placement); !problem.empty()) {
-        err << "Error: " << problem << '\n';
+        err << "Error: " << platform::PrintableText(problem) << '\n';
         return kExitInputError;
     }
     std::vector<const char*> placed{argc > 0 ? argv[0] : "kestrin-cli"};
@@ -151,7 +158,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             app.get_subcommands().empty()) {
             err << "Error: give a subcommand (kestrin-cli --help lists them)";
             if (placement.takenAsValue) {
-                err << "; '" << *placement.takenAsValue << "' was read as the bench file of --sim";
+                err << "; '" << platform::PrintableText(*placement.takenAsValue)
+                    << "' was read as the bench file of --sim";
             }
             err << '\n';
             return kExitInputError;
@@ -174,11 +182,10 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             return session ? FinishSession(*session, code, err) : code;
         }
         return kExitOk;
-    } catch (const UsageError& e) {
-        err << "Error: " << e.what() << '\n';
-        return kExitInputError;
     } catch (const std::exception& e) {
-        err << "Error: " << e.what() << '\n';
+        // Every refusal quotes what was given: an option's value, or a file name inside a text
+        // built by the layer that read the file. Shown escaped here, whoever built the text.
+        err << "Error: " << platform::PrintableText(e.what()) << '\n';
         return kExitInputError;
     }
 }

@@ -66,7 +66,7 @@ SessionChoices CheckSessionOptions(const GlobalOptions& options) {
         platform::TryStrToInt(options.stretchTimeout);
     if (!stretchLimitMs || *stretchLimitMs < 0 || *stretchLimitMs > kMaxStretchTimeoutMs) {
         throw UsageError("--stretch-timeout takes 0 to " + std::to_string(kMaxStretchTimeoutMs) +
-                         " ms, not '" + options.stretchTimeout + "'");
+                         " ms, not '" + platform::PrintableText(options.stretchTimeout) + "'");
     }
     choices.stretchLimitMs = *stretchLimitMs;
     if (!options.port.empty()) choices.port = ParsePortOption(options.port);
@@ -134,12 +134,15 @@ BusTimingChoice ChooseBusTiming(const std::string& speed, const std::string& del
         if (platform::SameName(delay, "auto")) return choice;
         choice.delayCount = platform::TryStrToInt(delay);
         if (!choice.delayCount || *choice.delayCount < 0 || *choice.delayCount > 65535)
-            throw UsageError("--delay takes 0 to 65535 or auto, not '" + delay + "'");
+            throw UsageError("--delay takes 0 to 65535 or auto, not '" +
+                             platform::PrintableText(delay) + "'");
         return choice;
     }
     if (speed.empty()) return choice;
     const std::optional<bus::BusSpeed> clocked = bus::SpeedFromOption(speed);
-    if (!clocked) throw UsageError("--speed takes 100k or 400k, not '" + speed + "'");
+    if (!clocked)
+        throw UsageError("--speed takes 100k or 400k, not '" + platform::PrintableText(speed) +
+                         "'");
     choice.speed = *clocked;
     return choice;
 }

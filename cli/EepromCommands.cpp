@@ -154,7 +154,9 @@ int DumpEeprom(CliSession& session, const Target& target, const std::string& fil
     // A stop signal after the last byte cut nothing: the dump is whole.
     if (static_cast<std::int32_t>(bytes.size()) < target.size) {
         session.Err() << "interrupted after " << bytes.size() << " bytes"
-                      << (file.empty() ? "" : ", " + file + " left as it was") << '\n';
+                      << (file.empty() ? ""
+                                       : ", " + platform::PrintableText(file) + " left as it was")
+                      << '\n';
         return StoppedByInterrupt();
     }
     return BusOutcome(session);

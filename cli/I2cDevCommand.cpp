@@ -27,7 +27,7 @@ struct I2cDevArguments {
 int I2cDevBusNumber(const I2cDevArguments& a) {
     const std::optional<std::int32_t> number = platform::TryStrToInt(a.bus);
     if (!number || *number < 0 || *number > 255)
-        throw UsageError("--bus takes 0 to 255, not '" + a.bus + "'");
+        throw UsageError("--bus takes 0 to 255, not '" + platform::PrintableText(a.bus) + "'");
     return *number;
 }
 
@@ -45,7 +45,7 @@ int RunI2cDev(CliSession& session, int busNumber, const std::vector<std::string>
             session.ReportBusState();
         });
     } catch (const std::runtime_error& e) {
-        session.Err() << "Error: " << e.what() << '\n';
+        session.Err() << "Error: " << platform::PrintableText(e.what()) << '\n';
         // The shell's code for a command that could not be run.
         return 127;
     }

@@ -196,12 +196,12 @@ int RunStream(CommandRun& run, std::streambuf& in, const std::string& name, bool
     int code = RunLines(run, input);
     if (const auto& mark = source.EndMark()) {
         run.Err() << "kestrin-cli: line " << mark->line + 1 << ": "
-                  << console::EndMarkName(mark->character) << " ends the text of " << name
-                  << "; what follows it was not run\n";
+                  << console::EndMarkName(mark->character) << " ends the text of "
+                  << platform::PrintableText(name) << "; what follows it was not run\n";
     }
     if (descriptor != nullptr && descriptor->Error() != 0) {
-        run.Err() << "Error: cannot read " << name << ": " << std::strerror(descriptor->Error())
-                  << '\n';
+        run.Err() << "Error: cannot read " << platform::PrintableText(name) << ": "
+                  << std::strerror(descriptor->Error()) << '\n';
         if (code == kExitOk || code == kExitBusError) code = kExitInputError;
     }
     return code;
@@ -256,8 +256,11 @@ CommandHandler AddRunCommand(CLI::App& command) {
         // Opened before the driver calibrates, so that a missing file costs nothing.
         const int fd = OpenForReading(*file);
         if (fd < 0) {
-            if (errno == EISDIR) throw UsageError("Cannot read file " + *file + ": it is a folder");
-            throw UsageError("Cannot open file " + *file + ": " + std::strerror(errno));
+            if (errno == EISDIR)
+                throw UsageError("Cannot read file " + platform::PrintableText(*file) +
+                                 ": it is a folder");
+            throw UsageError("Cannot open file " + platform::PrintableText(*file) + ": " +
+                             std::strerror(errno));
         }
         DescriptorInput in(fd, true);
         return RunStream(run, in, *file, false);

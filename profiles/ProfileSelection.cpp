@@ -1,5 +1,6 @@
 #include "profiles/ProfileSelection.h"
 
+#include "platform/Conversion.h"
 #include "platform/IniFile.h"
 #include "profiles/BuiltInProfiles.h"
 #include "profiles/ProfileKeys.h"
@@ -57,7 +58,8 @@ void SelectProfile(ProfileStore& store, const std::optional<std::string>& name) 
 std::string FormatProfileList(const WorkingProfile& profile) {
     std::string out;
     for (std::size_t i = 0; i < profile.names.size(); ++i)
-        out += (static_cast<int>(i) == profile.selected ? "* " : "  ") + profile.names[i] + "\n";
+        out += (static_cast<int>(i) == profile.selected ? "* " : "  ") +
+               platform::PrintableText(profile.names[i]) + "\n";
     return out;
 }
 

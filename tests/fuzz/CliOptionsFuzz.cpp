@@ -2,8 +2,9 @@
 // options and arguments, and each handler's checks, up to the point where the bus would be
 // opened. There the session opener checks the session's own options and stops the run, so no
 // backend is built and nothing is calibrated. Whatever the words, the run ends with an exit
-// status of the table (never an escaping exception), a refusal is said on stderr, and no
-// message shows the "$0" of the window's conversion text.
+// status of the table (never an escaping exception), a refusal is said on stderr, no message
+// shows the "$0" of the window's conversion text, and no control byte but the line end
+// reaches either stream, whatever control bytes the words hold.
 //
 // A word with '/' in it is left out, so the files the words name are ordinary names of the
 // working folder: the target tests the parsing, not the machine's devices and endless files.
@@ -68,9 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in("s A0 00 p\n");
     std::ostringstream out;
     std::ostringstream err;
-    const auto noDollarZero = [&] {
+    const auto messagesHold = [&] {
         Require(typedDollarZero || err.str().find("$0") == std::string::npos,
                 "no message shows a \"$0\" that was not typed");
+        for (const std::string& text : {out.str(), err.str()}) {
+            for (const char c : text) {
+                const auto byte = static_cast<unsigned char>(c);
+                Require(byte == '\n' || (byte >= 0x20 && byte != 0x7F),
+                        "a value quoted in a message is shown with its control bytes escaped");
+            }
+        }
     };
     const kestrin::cli::SessionOpener stopAtTheBus =
         [](const kestrin::cli::GlobalOptions& global, std::ostream&,
@@ -83,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         code = kestrin::cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, false,
                                     false, stopAtTheBus);
     } catch (const ReachedTheBus&) {
-        noDollarZero();
+        messagesHold();
         return 0;
     } catch (const std::exception& e) {
         Require(false, std::string("an exception escaped: ") + e.what());
@@ -93,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(code == kestrin::cli::kExitOk || code == kestrin::cli::kExitInputError,
             "without a bus a run ends well or as a usage error");
     if (code == kestrin::cli::kExitInputError) Require(!err.str().empty(), "a refusal says why");
-    noDollarZero();
+    messagesHold();
     return 0;
 }
