@@ -153,6 +153,79 @@ bus.close()
 ')
   same "smbus read_word_data" "$(k get 0x48 0x00 w)" "$out"
   ;;
+fast)
+  # The bridge on a fast-mode bus: the clients' results are those of the standard-mode
+  # commands, and the bench's timing checker judged every transaction by the fast-mode minima.
+  fast() { "$cli" --sim --speed 400k --timing i2cdev -- "$@"; }
+  fast i2cset -y 1 0x50 0x28 0x5a 2>"$state/set.err"
+  same "i2cset at 400k, then get" "0x5a" "$(k get 0x50 0x28)"
+  k set 0x50 0x29 0xa6
+  same "i2cget at 400k" "0xa6" "$(fast i2cget -y 1 0x50 0x29 2>"$state/get.err")"
+  same "i2cget of the LM75 at 400k" "$(k get 0x48 0x00 w)" \
+    "$(fast i2cget -y 1 0x48 0x00 w 2>"$state/lm75.err")"
+  out=$(fast "$python" -c '
+import smbus2
+with smbus2.SMBus(1) as bus:
+    print(" ".join("0x%02x" % b for b in bus.read_i2c_block_data(0x50, 0x28, 2)))
+' 2>"$state/smbus2.err")
+  same "smbus2 block read at 400k" "0x5a 0xa6" "$out"
+  for run in set get lm75 smbus2; do
+    grep -Eq '^timing: [1-9][0-9]* transactions? against the fast-mode minima, no violations$' \
+      "$state/$run.err" || fail "$run at 400k: $(cat "$state/$run.err")"
+  done
+  ;;
+two-clients)
+  # Two programs on one bridge at once, each with its own open device: one writes the even
+  # bytes of 80..BF with SMBus byte-data writes and reads the LM75 between them, so its file
+  # keeps changing address; the other sets its file to the 24C02 once and writes the odd bytes
+  # with write(), which goes to its file's address. Each waits at half-way until the other has
+  # got there, so their requests overlap.
+  # A chip busy with the other's write cycle does not answer (ENXIO): the writer polls, as
+  # any program writing an EEPROM does. Every byte each wrote must be in the chip.
+  cat >"$state/writer.py" <<'EOF'
+import errno, fcntl, os, smbus2, sys, time
+I2C_SLAVE = 0x0703
+role, folder = sys.argv[1], sys.argv[2]
+other = "odd" if role == "even" else "even"
+addresses = range(0x80 if role == "even" else 0x81, 0xC0, 2)
+value = lambda a: a ^ (0x5A if role == "even" else 0xC3)
+def wait_for(name):
+    for _ in range(6000):  # at most a minute: the other program ended or never came
+        if os.path.exists(os.path.join(folder, name)):
+            return
+        time.sleep(0.01)
+    raise SystemExit(role + ": no " + name)
+def until_answered(write):
+    for _ in range(100000):
+        try:
+            return write()
+        except OSError as e:
+            if e.errno != errno.ENXIO:
+                raise
+    raise SystemExit(role + ": the chip never answered")
+with smbus2.SMBus(1) as bus:
+    if role == "odd":
+        fcntl.ioctl(bus.fd, I2C_SLAVE, 0x50)
+    open(os.path.join(folder, role + "-ready"), "w").close()
+    wait_for(other + "-ready")
+    for n, a in enumerate(addresses):
+        if n == len(addresses) // 2:
+            open(os.path.join(folder, role + "-half"), "w").close()
+            wait_for(other + "-half")
+        if role == "even":
+            until_answered(lambda: bus.write_byte_data(0x50, a, value(a)))
+            bus.read_word_data(0x48, 0x00)
+        else:
+            until_answered(lambda: os.write(bus.fd, bytes([a, value(a)])))
+EOF
+  bridge sh -c '"$0" "$1/writer.py" even "$1" & even=$!
+    "$0" "$1/writer.py" odd "$1" & odd=$!
+    wait $even && wait $odd' "$python" "$state" || fail "a writer failed"
+  expected=$("$python" -c '
+print(" ".join("0x%02x" % (a ^ (0x5A if a % 2 == 0 else 0xC3)) for a in range(0x80, 0xC0)))')
+  got=$(k transfer w1@0x50 0x80 r64)
+  same "the bytes both programs wrote" "$expected" "$got"
+  ;;
 status)
   set +e
   bridge sh -c 'exit 7'
