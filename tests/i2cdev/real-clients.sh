@@ -226,6 +226,39 @@ print(" ".join("0x%02x" % (a ^ (0x5A if a % 2 == 0 else 0xC3)) for a in range(0x
   got=$(k transfer w1@0x50 0x80 r64)
   same "the bytes both programs wrote" "$expected" "$got"
   ;;
+cli-beside)
+  # kestrin-cli writes the kept 24C02 while a bridged program has it open: the program reads
+  # the new byte at its next transaction, and when the bridge ends, its write-back keeps both
+  # its own byte and the one written beside it.
+  "$cli" --sim i2cdev -- "$python" -c '
+import os, smbus2, sys, time
+folder = sys.argv[1]
+with smbus2.SMBus(1) as bus:
+    bus.write_byte_data(0x50, 0x90, 0x11)
+    time.sleep(0.01)  # the write cycle
+    open(os.path.join(folder, "bridged-wrote"), "w").close()
+    for _ in range(6000):  # at most a minute
+        if os.path.exists(os.path.join(folder, "cli-wrote")):
+            break
+        time.sleep(0.01)
+    else:
+        raise SystemExit("kestrin-cli set never ended")
+    print("0x%02x" % bus.read_byte_data(0x50, 0x91))
+' "$state" >"$state/read" &
+  pid=$!
+  for _ in $(seq 6000); do
+    [ -e "$state/bridged-wrote" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  [ -e "$state/bridged-wrote" ] || fail "the bridged program did not write"
+  k set 0x50 0x91 0x22
+  touch "$state/cli-wrote"
+  wait "$pid" || fail "the bridged program failed"
+  same "the byte written beside the bridge, read in it" "0x22" "$(cat "$state/read")"
+  same "the bridged program's byte after the bridge" "0x11" "$(k get 0x50 0x90)"
+  same "the byte written beside the bridge, after it" "0x22" "$(k get 0x50 0x91)"
+  ;;
 status)
   set +e
   bridge sh -c 'exit 7'
