@@ -67,7 +67,12 @@ const FileInUse* FindFileInUse(const fs::path& target, std::span<const FileInUse
 
 std::string FileInUseRefusal(const std::string& target, const FileInUse& used,
                              const std::string& option) {
-    const std::string where = used.file.string() == target ? "" : " (" + used.file.string() + ")";
+    // The file's own name is shown where the target spells it otherwise, whole, so that the
+    // user sees which file it is wherever the program was started.
+    std::error_code ec;
+    const fs::path own = fs::absolute(used.file, ec).lexically_normal();
+    const bool spelt = fs::absolute(target, ec).lexically_normal() == own;
+    const std::string where = spelt ? "" : " (" + own.string() + ")";
     return (option.empty() ? "" : option + " ") + target + " is " + used.what + where +
            "; choose another file";
 }

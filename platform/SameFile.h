@@ -27,8 +27,8 @@ const FileInUse* FindFileInUse(const std::filesystem::path& target,
                                std::span<const FileInUse> inUse);
 
 /// "out.bin is the image of the 24C02 at A0 on the bench; choose another file", with the file's
-/// own path in brackets when `target` spells it otherwise. `target` is shown as given, after
-/// `option` ("--trace") when there is one.
+/// own absolute path in brackets when `target` spells it otherwise (a link, another folder).
+/// `target` is shown as given, after `option` ("--trace") when there is one.
 std::string FileInUseRefusal(const std::string& target, const FileInUse& used,
                              const std::string& option = {});
 

@@ -145,6 +145,15 @@ TEST(FileInUseRefusal, NamesBothFilesWhenTheyAreSpeltApart) {
     EXPECT_EQ(FileInUseRefusal("link.vcd", image, "--trace"),
               "--trace link.vcd is the image of the 24C02 at A0 on the bench "
               "(/state/bench/24c02-a0.bin); choose another file");
+    // A bench file's image is relative to where the program started: shown whole when it
+    // is needed at all.
+    const FileInUse relative{"bench/a0.bin", "the image"};
+    const std::string whole = (fs::current_path() / "bench" / "a0.bin").string();
+    EXPECT_EQ(FileInUseRefusal(whole, relative), whole + " is the image; choose another file");
+    EXPECT_EQ(FileInUseRefusal("./bench/a0.bin", relative),
+              "./bench/a0.bin is the image; choose another file");
+    EXPECT_EQ(FileInUseRefusal("link.bin", relative),
+              "link.bin is the image (" + whole + "); choose another file");
 }
 
 TEST(FindFileInUse, GivesTheFirstFileTheTargetNames) {
