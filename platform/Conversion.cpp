@@ -66,15 +66,75 @@ std::int32_t HexTextToInt(std::string_view text) {
     throw ConversionError(converted, text);
 }
 
+namespace {
+
+/// The length of the well-formed UTF-8 character at the start of `text` (2 to 4), its code
+/// point in `code`; 0 when the bytes there begin no character: a stray continuation byte, a
+/// cut or overlong sequence, a surrogate, or a value past U+10FFFF.
+std::size_t Utf8Character(std::string_view text, std::uint32_t& code) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    std::uint32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        least = 0x80;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        least = 0x800;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        least = 0x10000;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+    for (const char c : bytes)
+        out += "\\x" + IntToHex(static_cast<unsigned char>(c), 2);
+}
+
+} // namespace
+
 std::string PrintableText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x" + IntToHex(byte, 2);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) {
+                AppendEscaped(out, text.substr(i, 1));
+            } else {
+                out += text[i];
+            }
+            ++i;
+            continue;
+        }
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8Character(text.substr(i), code);
+        if (length == 0) {
+            // No character of UTF-8: shown as the byte, since an 8-bit terminal takes 0x80 to
+            // 0x9F alone as the C1 controls.
+            AppendEscaped(out, text.substr(i, 1));
+            ++i;
+        } else if (code <= 0x9F) {
+            AppendEscaped(out, text.substr(i, length)); // a C1 control, U+009B begins a sequence
+            i += length;
         } else {
-            out += c;
+            out += text.substr(i, length);
+            i += length;
         }
     }
     return out;

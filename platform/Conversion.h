@@ -9,8 +9,10 @@
 
 namespace kestrin::platform {
 
-/// The text with every control byte (below 0x20, and 0x7F) spelled \xNN, so a message that
-/// quotes it is shown whole: a NUL would end it, a line end would break it.
+/// The text with every control spelled \xNN, so a message that quotes it is shown whole (a NUL
+/// would end it, a line end would break it) and a terminal obeys nothing in it: the bytes below
+/// 0x20 and 0x7F, the C1 controls U+0080 to U+009F byte by byte, and every byte that begins no
+/// well-formed UTF-8 character. All other characters are kept as they are.
 std::string PrintableText(std::string_view text);
 
 /// A typed number that does not convert; its text quotes what was converted, so the user sees

@@ -20,10 +20,11 @@ namespace {
 
 using kestrin::testing::kNoSettings;
 
-// What a hostile or mistyped value holds: a colour-changing escape sequence and a control byte.
-const std::string kValue = "\x1b[31mX\x01";
+// What a hostile or mistyped value holds: a colour-changing escape sequence, a control byte,
+// and the one-character form of ESC [ (U+009B, which terminals also obey) in UTF-8.
+const std::string kValue = "\x1b[31mX\x01\xc2\x9b";
 // The same value as the messages must show it.
-const std::string kShown = "\\x1B[31mX\\x01";
+const std::string kShown = "\\x1B[31mX\\x01\\xC2\\x9B";
 
 struct QuotingCase {
     const char* name;
@@ -50,11 +51,13 @@ std::string Fill(std::string text, const std::string& folder, const std::string&
 }
 
 /// The first byte a terminal would take as a control: anything below a blank but the line
-/// end, and DEL; npos when there is none.
+/// end, DEL, and the C1 controls in UTF-8 (C2 80 to C2 9F); npos when there is none.
 std::size_t FirstControlByte(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return i;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return i;
     }
     return std::string::npos;
 }

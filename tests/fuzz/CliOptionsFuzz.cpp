@@ -3,8 +3,8 @@
 // opened. There the session opener checks the session's own options and stops the run, so no
 // backend is built and nothing is calibrated. Whatever the words, the run ends with an exit
 // status of the table (never an escaping exception), a refusal is said on stderr, no message
-// shows the "$0" of the window's conversion text, and no control byte but the line end
-// reaches either stream, whatever control bytes the words hold.
+// shows the "$0" of the window's conversion text, and no control but the line end reaches
+// either stream (each line is as PrintableText leaves it), whatever controls the words hold.
 //
 // A word with '/' in it is left out, so the files the words name are ordinary names of the
 // working folder: the target tests the parsing, not the machine's devices and endless files.
@@ -13,6 +13,7 @@
 
 #include "cli/CliMain.h"
 #include "cli/CliSession.h"
+#include "platform/Conversion.h"
 
 #include <unistd.h>
 
@@ -73,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(typedDollarZero || err.str().find("$0") == std::string::npos,
                 "no message shows a \"$0\" that was not typed");
         for (const std::string& text : {out.str(), err.str()}) {
-            for (const char c : text) {
-                const auto byte = static_cast<unsigned char>(c);
-                Require(byte == '\n' || (byte >= 0x20 && byte != 0x7F),
-                        "a value quoted in a message is shown with its control bytes escaped");
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                Require(kestrin::platform::PrintableText(line) == line,
+                        "a value quoted in a message is shown with its controls escaped");
             }
         }
     };

@@ -9,6 +9,7 @@ using kestrin::platform::ConversionError;
 using kestrin::platform::HexDigits;
 using kestrin::platform::HexTextToInt;
 using kestrin::platform::IntToHex;
+using kestrin::platform::PrintableText;
 using kestrin::platform::TryStrToInt;
 using kestrin::platform::UpperHex;
 
@@ -90,6 +91,51 @@ TEST(ConversionError, QuotesControlBytesSoTheMessageIsWhole) {
         EXPECT_STREQ(e.what(), "'$01\\x002\\x0D' is not a valid integer value");
     }
 }
+
+struct PrintableCase {
+    const char* name;
+    std::string text;
+    std::string shown;
+};
+
+void PrintTo(const PrintableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrintableTextCase : public ::testing::TestWithParam<PrintableCase> {};
+
+// A terminal takes the C1 controls (U+0080 to U+009F) as it takes ESC: U+009B begins a control
+// sequence as ESC [ does. A byte that begins no UTF-8 character is shown as a byte, so an 8-bit
+// terminal, where 0x9B alone is that same control, sees none either; every other character is
+// kept as it is.
+TEST_P(PrintableTextCase, SpellsOutWhatATerminalWouldObey) {
+    EXPECT_EQ(PrintableText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintableTextCase,
+    ::testing::Values(PrintableCase{"Plain", "LPT1 0x378 ~", "LPT1 0x378 ~"},
+                      PrintableCase{"C0AndDelete", "\x1b[31m\x01\x7f", "\\x1B[31m\\x01\\x7F"},
+                      PrintableCase{"Nul", std::string("a\0b", 3), "a\\x00b"},
+                      PrintableCase{"C1AsUtf8",
+                                    "\xc2\x9b"
+                                    "31m\xc2\x80\xc2\x9f",
+                                    "\\xC2\\x9B31m\\xC2\\x80\\xC2\\x9F"},
+                      PrintableCase{"Latin1AndAbove",
+                                    "\xc2\xa0\xc2\xb0"
+                                    "C \xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c",
+                                    "\xc2\xa0\xc2\xb0"
+                                    "C \xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c"},
+                      PrintableCase{"LoneC1Byte",
+                                    "a\x9b"
+                                    "31m",
+                                    "a\\x9B31m"},
+                      PrintableCase{"Latin1Byte", "caf\xe9", "caf\\xE9"},
+                      PrintableCase{"CutSequence", "\xe2\x82", "\\xE2\\x82"},
+                      PrintableCase{"OverlongSlash", "\xc0\xaf", "\\xC0\\xAF"},
+                      PrintableCase{"Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
+                      PrintableCase{"AboveUnicode", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntToHex, PadsAndTruncatesToTheDigitCount) {
     EXPECT_EQ(IntToHex(0x0A, 2), "0A");
