@@ -21,10 +21,10 @@ constexpr const char* kFooter = R"(Exit status:
   1  a bus check failed (a line held low, or no port); transfer, get and set:
      a device did not acknowledge; read, write, verify, erase, dump and load:
      the chip did not answer; recover: the bus is still not free; --stretch-timeout:
-     a device held SCL too long
+     a device held SCL too long; also: a write on standard output failed,
+     "kestrin-cli: write error: ..."
   2  usage or input errors (bad option, syntax or conversion error, unreadable file)
   3  a verify found bytes that differ (verify, and write or erase unless --no-verify)
-     (also: a write on standard output failed, "kestrin-cli: write error: ...")
   130  interrupted (Ctrl-C), also in a wait for a held clock or for input; what was done
        so far is kept; 143 for SIGTERM and 129 for SIGHUP, which stop it the same way
   141  the output's reader went away (| head); stopped as by Ctrl-C, the bench is kept

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,6 +352,24 @@ INSTANTIATE_TEST_SUITE_P(CliStream, OutputErrors,
                                            OutputCase{"Chips", {"chips"}, ""},
                                            OutputCase{"Transfer", {"transfer", "r1@0x50"}, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The help's exit-status table puts the write error under the status it ends with.
+TEST(CliStream, TheHelpListsTheWriteErrorUnderStatus1) {
+    const auto help = Cli({"--help"});
+    ASSERT_EQ(help.code, 0);
+    std::istringstream lines(help.out);
+    std::string status;
+    std::string listedUnder;
+    for (std::string line; std::getline(lines, line);) {
+        // An entry of the table: two blanks, the status, two blanks.
+        const std::size_t digits = line.find_first_not_of("0123456789", 2);
+        if (line.rfind("  ", 0) == 0 && digits != 2 && digits != std::string::npos &&
+            line.compare(digits, 2, "  ") == 0)
+            status = line.substr(2, digits - 2);
+        if (line.find("write error") != std::string::npos) listedUnder = status;
+    }
+    EXPECT_EQ(listedUnder, "1") << help.out;
+}
 
 TEST(CliStream, AClosedStandardOutputIsAWriteErrorAndNoFileTakesItsPlace) {
     // --trace opens a file while the closed descriptor 1 is the lowest free one.
