@@ -19,6 +19,9 @@ constexpr std::uint16_t kSclWaitPumpAt = 30000;
 /// come out short by that much.
 constexpr std::int64_t kEdgeMarginNs = 50;
 
+/// The accesses TimeQuietAccesses times of each kind.
+constexpr int kQuietAccesses = 4;
+
 } // namespace
 
 TPI2C::TPI2C(TPI2CServices services, QObject* owner)
@@ -148,15 +151,46 @@ std::int64_t TPI2C::WaitUntil(std::int64_t ns) {
     return now;
 }
 
+namespace {
+
+void KeepShortest(std::optional<std::int64_t>& shortestNs, std::int64_t tookNs) {
+    if (!shortestNs || tookNs < *shortestNs) shortestNs = tookNs;
+}
+
+} // namespace
+
 std::int64_t TPI2C::AccessMoment(std::int64_t beforeNs, std::int64_t afterNs,
-                                 std::int64_t& shortestNs) {
-    const std::int64_t took = afterNs - beforeNs;
-    if (shortestNs == 0 || took < shortestNs) shortestNs = took;
-    // An access of the usual length reached the wire where every other one does, so the
-    // port's own latency cancels between two edges. One that took longer was descheduled,
-    // perhaps before it reached the wire: it counts from its end, the latest it can have.
-    if (took - shortestNs > kEdgeMarginNs) return afterNs;
-    return afterNs - shortestNs;
+                                 std::optional<std::int64_t>& shortestNs) {
+    KeepShortest(shortestNs, afterNs - beforeNs);
+    // Every access reaches the wire at the same point of its course (a port's I/O cycle; the
+    // bench acts as its access time ends), so its end less the shortest access is where the
+    // wire moved less the part of an access before that point: the same for every edge, so it
+    // cancels between two. A delay keeps this: one before that point moves the wire and the
+    // end alike, one after it only the end, and the phase the edge opens only grows. So an
+    // access that took long needs no rule of its own; counting it from its end would only add
+    // up to one access time to a phase. What the rule needs is a shortest no longer than an
+    // access that nothing delays, which TimeQuietAccesses gives before the first edge.
+    return afterNs - *shortestNs;
+}
+
+void TPI2C::TimeQuietAccesses() {
+    // The first accesses of a run are slow (cold caches), and their shortest would be too
+    // long for the rule above: it would place an edge early by up to their delay. Writing the
+    // data latch with what it holds and reading the SCL sense register change nothing on the
+    // wire and cost, at the least, what every write and read on this port costs; of a few in
+    // a row all but the first are warm.
+    const std::uint8_t data = BaseValue(0);
+    const bool readsScl = map_.SclIn.Mask != 0;
+    for (int i = 0; i < kQuietAccesses; ++i) {
+        const std::int64_t start = clock_->NowNs();
+        services_.port.Write(Register(0), data);
+        const std::int64_t written = clock_->NowNs();
+        KeepShortest(shortestWriteNs_, written - start);
+        if (readsScl) {
+            services_.port.Read(Register(map_.SclIn.PortAdr));
+            KeepShortest(shortestReadNs_, clock_->NowNs() - written);
+        }
+    }
 }
 
 void TPI2C::WriteRegister(std::uint16_t offset, std::uint8_t value) {
@@ -164,10 +198,13 @@ void TPI2C::WriteRegister(std::uint16_t offset, std::uint8_t value) {
     const bool sdaWas = sdaWritten_;
     const bool sclNow = map_.SclOut.PortAdr == offset ? LevelIn(map_.SclOut, value) : sclWas;
     const bool sdaNow = map_.SdaOut.PortAdr == offset ? LevelIn(map_.SdaOut, value) : sdaWas;
+    const bool edge = sclNow != sclWas || sdaNow != sdaWas;
+    // While the port still holds what it held before this write.
+    if (Clocked() && edge && !shortestWriteNs_) TimeQuietAccesses();
     sclWritten_ = sclNow;
     sdaWritten_ = sdaNow;
     if (IsOutputRegister(offset)) outputs_[offset] = value;
-    if (!Clocked() || (sclNow == sclWas && sdaNow == sdaWas)) {
+    if (!Clocked() || !edge) {
         services_.port.Write(Register(offset), value);
         return;
     }
@@ -295,6 +332,7 @@ ClockWait TPI2C::SclHigh() {
             // or a slow rise only lengthens the low phase. A rise the first sample confirms
             // came with the write, like every other edge: the clock period counts from there.
             if (map_.SclIn.Mask == 0) return ClockWait::High;
+            if (!shortestReadNs_) TimeQuietAccesses();
             const std::int64_t before = clock_->NowNs();
             const bool high = SampleLine(LoggedLine::Scl, map_.SclIn);
             const std::int64_t at = AccessMoment(before, clock_->NowNs(), shortestReadNs_);

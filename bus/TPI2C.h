@@ -266,9 +266,12 @@ class TPI2C : public QObject {
     /// timing first waits until every line edge the write makes may come, and notes when
     /// it came.
     void WriteRegister(std::uint16_t offset, std::uint8_t value);
-    /// Forgets every kept register value, as after a change of port.
+    /// Forgets every kept register value and the port's access times, as after a change of
+    /// port.
     void ForgetOutputs() {
         outputs_ = {};
+        shortestWriteNs_.reset();
+        shortestReadNs_.reset();
     }
     bool Clocked() const {
         return speed_ != BusSpeed::DelayLoop && portAdr_ != 0;
@@ -279,11 +282,13 @@ class TPI2C : public QObject {
     /// Reads the clock until it shows `ns` or later; returns the last reading.
     std::int64_t WaitUntil(std::int64_t ns);
     /// The moment an access that ran from `beforeNs` to `afterNs` reached the wire, on the
-    /// scale of the accesses' beginnings: its end less the shortest access of its kind, or
-    /// its end if it took longer than that by more than the margin (it was descheduled), so
-    /// that descheduling only ever lengthens a phase.
+    /// scale of the accesses' beginnings: its end less the shortest access of its kind, which
+    /// it updates.
     static std::int64_t AccessMoment(std::int64_t beforeNs, std::int64_t afterNs,
-                                     std::int64_t& shortestNs);
+                                     std::optional<std::int64_t>& shortestNs);
+    /// Times a few accesses of the port that change nothing, so that the shortest write and
+    /// read are known before the first edge counts from them.
+    void TimeQuietAccesses();
     /// SDA sampled without a delay of its own: in the high phase of a clock, whose delay (or
     /// clocked wait) has passed.
     bool SampleSda();
@@ -327,9 +332,9 @@ class TPI2C : public QObject {
     /// When the driver's last edge reached the wire; a clocked sample of a line it released
     /// waits the mode's rise time after it.
     std::int64_t lastEdgeNs_ = 0;
-    /// The shortest register write and read seen, in ns (0 until one is timed).
-    std::int64_t shortestWriteNs_ = 0;
-    std::int64_t shortestReadNs_ = 0;
+    /// The shortest register write and read seen on this port, in ns (none until timed).
+    std::optional<std::int64_t> shortestWriteNs_;
+    std::optional<std::int64_t> shortestReadNs_;
     /// What was last written to BaseAdr+0 and BaseAdr+2 (as i2c-parport keeps its control
     /// register), so that a line write is one port access; index 1 stays empty.
     std::array<std::optional<std::uint8_t>, 3> outputs_{};

@@ -119,45 +119,59 @@ void Bench::BuildDevices() {
     }
 }
 
-void Bench::SpendAccessTime() {
+std::int64_t Bench::SpendAccessTime() {
     // A busy wait, as the processor stalls on a real port's I/O cycle: the time passes on the
-    // bench's clock before the access takes effect.
+    // bench's clock before the access takes effect, and the access acts when it has passed.
     const std::int64_t end = clock_->NowNs() + config_.portAccessNs;
-    while (clock_->NowNs() < end) {
-    }
+    std::int64_t now = clock_->NowNs();
+    while (now < end)
+        now = clock_->NowNs();
+    return now;
 }
 
+// Each access acts at one moment, taken once: the end of its access time, or, without one,
+// the reading of the clock right after the latch, before any device is stepped. Deadlines
+// due by then run first, and a line the access moves is stamped with that moment. So however
+// long the deadlines and the line's listeners take, every access reaches the wire at the same
+// point of its call, as a real port's I/O cycle does, and a driver that measures the call
+// sees where its edge lies.
 std::uint8_t Bench::Read(std::uint16_t port) {
-    if (config_.portAccessNs > 0) SpendAccessTime();
+    std::optional<std::int64_t> at;
+    if (config_.portAccessNs > 0) at = SpendAccessTime();
     const auto offset = static_cast<std::uint16_t>(port - adapterBase_);
     if (offset < 3 && hasAdapter_) {
-        if (bus_.NextDeadline() != BusDevice::kNoDeadline) RunDueDeadlines();
+        if (bus_.NextDeadline() != BusDevice::kNoDeadline)
+            RunDueDeadlines(at ? *at : clock_->NowNs());
         return inputs_[offset];
     }
     return ReadElsewhere(port);
 }
 
 void Bench::Write(std::uint16_t port, std::uint8_t value) {
-    if (config_.portAccessNs > 0) SpendAccessTime();
+    std::optional<std::int64_t> at;
+    if (config_.portAccessNs > 0) at = SpendAccessTime();
     const auto offset = static_cast<std::uint16_t>(port - adapterBase_);
     if (offset >= 3 || !hasAdapter_) {
         WriteElsewhere(port, value);
         return;
     }
-    if (bus_.NextDeadline() != BusDevice::kNoDeadline) RunDueDeadlines();
     const std::uint8_t before = registers_.Held(offset);
-    if (!registers_.Write(offset, value)) return;
+    const bool changed = registers_.Write(offset, value);
     const std::uint8_t held = registers_.Held(offset);
-    inputs_[offset] = adapter_.Present(offset, held, bus_.Sda(), bus_.Scl());
-    // Most writes of a line operation rewrite bits that feed no line: nothing more to do.
-    if (((before ^ held) & adapter_.OutputBits(offset)) == 0) return;
-    ApplyOutputs();
+    // Most writes of a line operation rewrite bits that feed no line: they need no clock.
+    const bool moves = ((before ^ held) & adapter_.OutputBits(offset)) != 0;
+    const bool waiting = bus_.NextDeadline() != BusDevice::kNoDeadline;
+    if (moves || waiting) {
+        const std::int64_t now = at ? *at : clock_->NowNs();
+        if (waiting) RunDueDeadlines(now);
+        if (moves) ApplyOutputs(now);
+    }
+    if (changed) inputs_[offset] = adapter_.Present(offset, held, bus_.Sda(), bus_.Scl());
 }
 
-void Bench::ApplyOutputs() {
+void Bench::ApplyOutputs(std::int64_t now) {
     const Adapter::Outputs out = adapter_.Drive(registers_.HeldAll());
     if (out == outputs_) return;
-    const std::int64_t now = clock_->NowNs();
     if (out.chargePump != outputs_.chargePump && trace_) trace_->OnChargePump(out.chargePump, now);
     const bool linesMove =
         out.sdaReleased != outputs_.sdaReleased || out.sclReleased != outputs_.sclReleased;
@@ -174,8 +188,7 @@ void Bench::RefreshInputs() {
     }
 }
 
-void Bench::RunDueDeadlines() {
-    const std::int64_t now = clock_->NowNs();
+void Bench::RunDueDeadlines(std::int64_t now) {
     if (bus_.NextDeadline() > now) return;
     bus_.RunDeadlines(now);
     RefreshInputs();

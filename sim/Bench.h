@@ -38,7 +38,10 @@ class VcdTrace;
 ///
 /// Time: every line change is stamped from the bench clock (the system's steady clock unless
 /// one is passed). Write cycles and clock stretching run on that clock, and a stretched SCL is
-/// let go when a port access finds its time has come.
+/// let go when a port access finds its time has come. An access takes its moment once, as it
+/// acts (after its access time, before any device is stepped): the deadlines due by then run,
+/// and a line it moves is stamped with that moment, so each access reaches the wire at the
+/// same point whatever work follows it.
 ///
 /// EEPROM images: one chip shared by every process that uses the file (SharedEepromImage): read
 /// when the bench is built and again whenever a transaction addresses the chip after another
@@ -150,10 +153,11 @@ class Bench final : public platform::PortIo {
 
     template <class T> T* Find(std::uint8_t adr);
     void BuildDevices();
-    void ApplyOutputs();
+    void ApplyOutputs(std::int64_t now);
     void RefreshInputs();
-    void RunDueDeadlines();
-    void SpendAccessTime();
+    void RunDueDeadlines(std::int64_t now);
+    /// Waits out the access time; returns the clock's reading at its end.
+    std::int64_t SpendAccessTime();
     void Refresh(KeptImage& image);
     std::uint8_t ReadElsewhere(std::uint16_t port);
     void WriteElsewhere(std::uint16_t port, std::uint8_t value);

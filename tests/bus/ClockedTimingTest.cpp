@@ -225,6 +225,139 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"FastOnASlowPort", BusSpeed::Fast, 1000, 200000, 400000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// A port whose first few writes of a new value are slow before they act, as the first
+/// accesses of a run are while its caches are cold; a write of what the register already
+/// holds, and every read, is quick.
+class ColdPort final : public platform::PortIo {
+  public:
+    ColdPort(sim::Bench& bench, PortClock& clock) : bench_(bench), clock_(clock) {}
+    void SlowenNextWrites(int count, std::int64_t delayNs) {
+        slowWrites = count;
+        delayNs_ = delayNs;
+    }
+    std::uint8_t Read(std::uint16_t port) override { return bench_.Read(port); }
+    void Write(std::uint16_t port, std::uint8_t value) override {
+        const int reg = port - 0x378; // on LPT1, where the adapter hangs
+        const bool inPort = reg >= 0 && reg < 3;
+        const bool fresh = !inPort || held_[static_cast<std::size_t>(reg)] != value;
+        const bool slow = slowWrites > 0 && fresh;
+        if (slow) {
+            --slowWrites;
+            clock_.Advance(delayNs_);
+        }
+        bench_.Write(port, value);
+        if (inPort) held_[static_cast<std::size_t>(reg)] = value;
+    }
+    std::uint16_t GetLptBase(int index) const override { return bench_.GetLptBase(index); }
+    int slowWrites = 0;
+
+  private:
+    sim::Bench& bench_;
+    PortClock& clock_;
+    std::int64_t delayNs_ = 0;
+    std::array<int, 3> held_{-1, -1, -1};
+};
+
+// The first edges of a run come from accesses that are slow before they act. Had the
+// shortest of those been taken for the port's access time, each of them would have counted
+// from its beginning though it reached the wire late in it, and the phase from the last slow
+// edge to the first quick one would have come out short.
+TEST(ClockedTransfers, HoldEveryMinimumWhileTheFirstAccessesOfARunAreSlow) {
+    for (const BusSpeed speed : {BusSpeed::Standard, BusSpeed::Fast}) {
+        PortClock clock(20);
+        sim::Bench bench(Eeproms(), &clock);
+        ColdPort port(bench, clock);
+        testing::SteppingTicks ticks;
+        platform::Beeper beeper;
+        testing::CountingPump pump;
+        TPI2CServices services{port, ticks, beeper, pump, &clock};
+        services.calibration = DelayCalibration{};
+        TPI2C driver(services);
+        driver.SetSignalMap(platform::kPhilipsStandardMap);
+        driver.SetSpeed(speed);
+        bench.SetTimingMode(ModeOf(speed));
+        bench.ResetTiming();
+        port.SlowenNextWrites(4, 3000);
+        const std::array<TBusCmd, 5> cmds{bcStart | 0xA0, 0x00, bcStart | 0xA1, bcRead,
+                                          bcRead | bcStop};
+        std::array<TBusCmd, 5> results{};
+        driver.ExecuteCommands(5, cmds, results);
+        EXPECT_TRUE(results[0] & bcAck);
+        EXPECT_EQ(port.slowWrites, 0) << "the slow writes were among the run's";
+        EXPECT_EQ(bench.Timing().TotalViolations(), 0)
+            << OptionText(speed) << ": " << bench.TimingReport();
+    }
+}
+
+/// Two adapters, each on its own bench: LPT1's accesses take a microsecond before they act,
+/// as an ISA port's do, LPT2's next to nothing.
+class TwoPorts final : public platform::PortIo {
+  public:
+    TwoPorts(sim::Bench& slow, sim::Bench& quick, PortClock& clock)
+        : slow_(slow), quick_(quick), clock_(clock) {}
+    std::uint8_t Read(std::uint16_t port) override {
+        return IsQuick(port) ? quick_.Read(port) : Slowly().Read(port);
+    }
+    void Write(std::uint16_t port, std::uint8_t value) override {
+        if (IsQuick(port)) {
+            quick_.Write(port, value);
+        } else {
+            Slowly().Write(port, value);
+        }
+    }
+    std::uint16_t GetLptBase(int index) const override {
+        return index == 0 ? 0x378 : index == 1 ? 0x278 : 0;
+    }
+
+  private:
+    static bool IsQuick(std::uint16_t port) { return port >= 0x278 && port < 0x27B; }
+    sim::Bench& Slowly() {
+        clock_.Advance(1000);
+        return slow_;
+    }
+    sim::Bench& slow_;
+    sim::Bench& quick_;
+    PortClock& clock_;
+};
+
+// A driver that moves to another port times that port's accesses afresh. The quick port's
+// shortest access, taken for the slow one's, would count each edge there from where its wire
+// moved instead of from where its access began, and so add an access time to every phase.
+TEST(ClockedTransfers, TimeTheAccessesOfEachPortTheyRunOn) {
+    PortClock clock(20);
+    sim::Bench slow(Eeproms(), &clock);
+    sim::BenchConfig quickConfig = Eeproms();
+    quickConfig.lptBase = {0x278, 0, 0, 0};
+    sim::Bench quick(quickConfig, &clock);
+    TwoPorts ports(slow, quick, clock);
+    testing::SteppingTicks ticks;
+    platform::Beeper beeper;
+    testing::CountingPump pump;
+    TPI2CServices services{ports, ticks, beeper, pump, &clock};
+    services.calibration = DelayCalibration{};
+    TPI2C driver(services);
+    driver.SetSignalMap(platform::kPhilipsStandardMap);
+    driver.SetSpeed(BusSpeed::Standard);
+    driver.SetPort(TLptType::tlLPT2);
+    const std::array<TBusCmd, 4> cmds{bcStart | 0xA0, 0x00, bcRead, bcRead | bcStop};
+    std::array<TBusCmd, 4> results{};
+    driver.ExecuteCommands(4, cmds, results);
+    EXPECT_TRUE(results[0] & bcAck);
+    EXPECT_EQ(quick.Timing().TotalViolations(), 0) << quick.TimingReport();
+
+    driver.SetPort(TLptType::tlLPT1);
+    slow.ResetTiming();
+    Changes changes;
+    slow.AttachObserver(changes);
+    driver.ExecuteCommands(4, cmds, results);
+    slow.DetachObserver(changes);
+    EXPECT_TRUE(results[0] & bcAck);
+    EXPECT_EQ(slow.Timing().TotalViolations(), 0) << slow.TimingReport();
+    const wire::WireDecoding decoding = wire::DecodeWire(changes.seen, I2cMode::Standard);
+    ASSERT_TRUE(decoding.sclHz);
+    EXPECT_GE(*decoding.sclHz, 95000);
+}
+
 TEST(ClockedTransfers, AStretchingDeviceOnlyLengthensTheLowPhase) {
     sim::BenchConfig config = Eeproms();
     config.devices.push_back(sim::MakeDevice("STRETCH", 0x20));

@@ -3,8 +3,12 @@
 
 #include "sim/Bench.h"
 #include "sim/BenchFile.h"
+#include "sim/LineListener.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace kestrin::sim {
 namespace {
@@ -272,6 +276,17 @@ TEST(SimWiredAnd, AFaultFromTheConfigHoldsFromTheStart) {
     EXPECT_TRUE(bench.Scl());
 }
 
+/// The moment of every line change the bench makes; with `onChange`, a listener whose own
+/// work takes bench time.
+struct Changes final : LineListener {
+    void OnLineChange(const platform::LineChange& c) override {
+        times.push_back(c.timeNs);
+        if (onChange) onChange(c);
+    }
+    std::vector<std::int64_t> times;
+    std::function<void(const platform::LineChange&)> onChange;
+};
+
 /// Moves on by 10 ns at every reading, as a real clock would while it is read in a loop.
 class TenNsSteps final : public BenchClock {
   public:
@@ -294,13 +309,17 @@ TEST(SimPortAccessTime, EachAccessTakesItsTimeOnTheBenchClockBeforeItActs) {
     before = clock.now;
     bench.Write(kData, 0x55);
     EXPECT_EQ(clock.now - before, 1010);
-    // One that moves SCL is stamped once the access time has passed.
+    // One that moves SCL is stamped with the wait's last reading: it acts as the access time
+    // ends, and takes no further reading for its stamp.
+    Changes seen;
+    bench.AttachObserver(seen);
     before = clock.now;
-    const auto changes = bench.LineChangeCount();
     bench.Write(kControl, 0x00);
     EXPECT_FALSE(bench.Scl());
-    EXPECT_EQ(bench.LineChangeCount(), changes + 1);
-    EXPECT_EQ(clock.now - before, 1020);
+    ASSERT_EQ(seen.times.size(), 1u);
+    EXPECT_EQ(seen.times[0], before + 1010);
+    EXPECT_EQ(clock.now - before, 1010);
+    bench.DetachObserver(seen);
     // Addresses outside the listed ports cost the same, as an I/O cycle does.
     before = clock.now;
     EXPECT_EQ(bench.Read(0x0080), 0xFF);
@@ -315,6 +334,48 @@ TEST(SimPortAccessTime, WithoutItAnAccessReadsNoClock) {
     bench.Write(kData, 0x55);
     EXPECT_EQ(clock.now, before);
     EXPECT_EQ(bench.Describe(), "bench: LPT1 0378, Philips Standard wiring, no devices");
+}
+
+// A write that finds a stretch's end due runs it first, and that work (the clock let go, and
+// whatever the listeners of the rise do) takes time; the write's own line change still lies
+// at the moment the access acted, so a driver that measures its access finds the edge there.
+TEST(SimAccessMoment, AWriteIsStampedWhenItActsNotWhenTheDeadlinesItRanAreDone) {
+    ManualBenchClock clock(1000000);
+    BenchConfig config = EmptyBench();
+    DeviceConfig slow = MakeDevice(kStretchType, 0x20);
+    slow.holdUs = 100;
+    config.devices = {slow};
+    Bench bench(config, &clock);
+    test::TestMaster master(bench, clock);
+    master.Start();
+    ASSERT_TRUE(master.Send(0x20)); // its acknowledge clock has fallen: SCL is held
+    master.SetScl(true);
+    ASSERT_FALSE(bench.Scl());
+
+    // SDA pulled: a repeated start, written straight to the register, so that no read of it
+    // finds the hold over first.
+    const platform::LineEntry& sda = platform::kPhilipsStandardMap.SdaOut;
+    const std::uint16_t reg = static_cast<std::uint16_t>(0x378 + sda.PortAdr);
+    const std::uint8_t held = bench.Read(reg);
+    const auto pulled =
+        static_cast<std::uint8_t>(sda.Inverted ? held | sda.Mask : held & ~sda.Mask);
+
+    Changes seen;
+    seen.onChange = [&clock](const platform::LineChange& c) {
+        if (c.IsClockRise()) clock.Advance(700);
+    };
+    bench.AttachObserver(seen);
+    clock.AdvanceUs(200); // the hold is over; the next access finds it so
+    const std::int64_t acted = clock.NowNs();
+    bench.Write(reg, pulled);
+    bench.DetachObserver(seen);
+
+    ASSERT_EQ(seen.times.size(), 2u);
+    EXPECT_LT(seen.times[0], acted) << "SCL rose at the stretch's own end";
+    EXPECT_EQ(seen.times[1], acted) << "SDA fell as the write acted";
+    EXPECT_EQ(clock.NowNs(), acted + 700) << "the rise's listener took its time";
+    EXPECT_TRUE(bench.Scl());
+    EXPECT_FALSE(bench.Sda());
 }
 
 TEST(SimPortAccessTime, ABenchOutsideTheLimitsIsRefused) {
