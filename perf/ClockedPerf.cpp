@@ -8,8 +8,9 @@
 //
 //   build/perf/kestrin-clocked-perf [--port-access-ns N]
 //
-// --port-access-ns N makes every register access cost N ns (about 1000 on an ISA or LPC
-// port), so that the figures say what a real port gives.
+// --port-access-ns N sets the bench's own [Bench] PortAccessNs: every register access takes
+// N ns before it acts (about 1000 on an ISA or LPC port), so that the figures say what a
+// real port gives.
 
 #include "LoadWays.h"
 #include "bus/TPI2C.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,37 +34,16 @@ namespace {
 using namespace kestrin;
 using bus::BusSpeed;
 
-/// The bench behind a port whose every access takes `costNs`, as the ISA bus cycle of a real
-/// port does. The access reaches the bench as it begins and the cycle's time passes after it,
-/// so that, as on a real port, being descheduled in the midst of an access cannot move the
-/// moment it lands away from its beginning.
-class CostlyPort final : public platform::PortIo {
-  public:
-    CostlyPort(sim::Bench& bench, std::int64_t costNs) : bench_(bench), costNs_(costNs) {}
-    std::uint8_t Read(std::uint16_t port) override {
-        const std::uint8_t value = bench_.Read(port);
-        Spend();
-        return value;
-    }
-    void Write(std::uint16_t port, std::uint8_t value) override {
-        bench_.Write(port, value);
-        Spend();
-    }
-    std::uint16_t GetLptBase(int index) const override { return bench_.GetLptBase(index); }
-
-  private:
-    void Spend() {
-        if (costNs_ <= 0) return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(costNs_);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-    sim::Bench& bench_;
-    std::int64_t costNs_;
-};
-
+/// The run's line changes. The room for them is taken, and its pages touched, before the run:
+/// a vector that grew inside a line change (a copy, fresh pages faulted in) would lengthen
+/// the phase that change opens by the benchmark's own bookkeeping.
 struct Changes final : sim::LineListener {
+    Changes() {
+        seen.resize(kRoom);
+        seen.clear();
+    }
     void OnLineChange(const platform::LineChange& c) override { seen.push_back(c); }
+    static constexpr std::size_t kRoom = 1 << 16; // a 64-byte read makes some 1500
     std::vector<platform::LineChange> seen;
 };
 
@@ -82,14 +61,15 @@ double ModeHz(BusSpeed speed) {
 
 /// One run as kestrin-cli makes it: a fresh bench, a driver that does not calibrate, clocked.
 RunFigures MeasureOneRun(BusSpeed speed, std::int64_t accessNs) {
-    sim::Bench bench(sim::DefaultBenchConfig());
-    CostlyPort port(bench, accessNs);
+    sim::BenchConfig config = sim::DefaultBenchConfig();
+    config.portAccessNs = static_cast<std::int32_t>(accessNs);
+    sim::Bench bench(config);
     Changes changes;
     bench.AttachObserver(changes);
     platform::SteadyTickCounter ticks;
     platform::Beeper beeper;
     platform::EventLoopPump pump;
-    bus::TPI2CServices services{port, ticks, beeper, pump};
+    bus::TPI2CServices services{bench, ticks, beeper, pump};
     services.calibration = bus::DelayCalibration{};
     RunFigures f;
     {
@@ -143,7 +123,7 @@ RunFigures MeasureOneRun(BusSpeed speed, std::int64_t accessNs) {
 constexpr int kRunsPerWay = 10;
 
 void MeasureRuns(const char* way, std::int64_t accessNs) {
-    std::printf("\n%s (load average %s, %ld processors), register access %lld ns extra\n", way,
+    std::printf("\n%s (load average %s, %ld processors), [Bench] PortAccessNs=%lld\n", way,
                 perf::LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
                 static_cast<long long>(accessNs));
     for (const BusSpeed speed : {BusSpeed::Standard, BusSpeed::Fast}) {
@@ -196,7 +176,14 @@ int main(int argc, char** argv) {
     std::int64_t accessNs = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port-access-ns") == 0 && i + 1 < argc) {
-            accessNs = std::atoll(argv[++i]);
+            char* end = nullptr;
+            accessNs = std::strtoll(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || accessNs < 0 ||
+                accessNs > sim::kMaxPortAccessNs) {
+                std::fprintf(stderr, "kestrin-clocked-perf: --port-access-ns takes 0 to %d\n",
+                             static_cast<int>(sim::kMaxPortAccessNs));
+                return 2;
+            }
         } else {
             std::fprintf(stderr,
                          "kestrin-clocked-perf: unknown argument '%s'\n"
