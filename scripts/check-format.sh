@@ -6,10 +6,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 command -v clang-format >/dev/null || { echo "check-format: clang-format is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# One clang-format per file, as many at once as there are cores; the list comes back sorted.
 unformatted=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
-done
+if [ ${#files[@]} -gt 0 ]; then
+  mapfile -t unformatted < <(printf '%s\0' "${files[@]}" |
+    xargs -0 -P"$(nproc)" -n1 sh -c 'clang-format --dry-run --Werror "$1" >/dev/null 2>&1 || printf "%s\n" "$1"' sh |
+    LC_ALL=C sort)
+fi
 if [ ${#unformatted[@]} -gt 0 ]; then
   echo "check-format: ${#unformatted[@]} file(s) not formatted with .clang-format:" >&2
   printf '  %s\n' "${unformatted[@]}" >&2

@@ -10,7 +10,9 @@
 
 #include <memory>
 
-#ifdef KESTRIN_TEST_WIDGETS
+// Qt defines QT_WIDGETS_LIB for whatever links Qt Widgets; no define of our own, so the window
+// tests' precompiled header, made in this file's target, suits every window test.
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
 using TestApplication = QApplication;
 #else
