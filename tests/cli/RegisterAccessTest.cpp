@@ -1,13 +1,13 @@
 // `get` and `set` as i2cget and i2cset reach a register, and the numbers they take.
 #include "cli/RegisterAccess.h"
 #include "cli/I2cToolsNumbers.h"
+#include "support/MessageDirections.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 using kestrin::bus::I2cMessage;
-using kestrin::bus::MessageDirection;
 using kestrin::cli::DataMode;
 using kestrin::cli::FormatGetResult;
 using kestrin::cli::GetMessages;
@@ -16,11 +16,10 @@ using kestrin::cli::ParseChipAddress;
 using kestrin::cli::ParseCNumber;
 using kestrin::cli::ParseDataMode;
 using kestrin::cli::SetMessages;
+using kestrin::testing::R;
+using kestrin::testing::W;
 
 namespace {
-
-constexpr auto W = MessageDirection::Write;
-constexpr auto R = MessageDirection::Read;
 
 struct NumberCase {
     const char* text;

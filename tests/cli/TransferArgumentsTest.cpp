@@ -1,6 +1,7 @@
 // The messages of `kestrin-cli transfer`: i2ctransfer's notation, its manual's own examples
 // first, then the arguments it must refuse.
 #include "cli/TransferArguments.h"
+#include "support/MessageDirections.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,13 @@
 #include <vector>
 
 using kestrin::bus::I2cMessage;
-using kestrin::bus::MessageDirection;
 using kestrin::cli::FormatAllMessages;
 using kestrin::cli::FormatReadMessages;
 using kestrin::cli::ParseTransferArguments;
+using kestrin::testing::R;
+using kestrin::testing::W;
 
 namespace {
-
-constexpr auto W = MessageDirection::Write;
-constexpr auto R = MessageDirection::Read;
 
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);

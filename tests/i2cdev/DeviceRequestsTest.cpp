@@ -3,6 +3,7 @@
 #include "i2cdev/DeviceRequests.h"
 #include "FakeClient.h"
 #include "i2cdev/SmbusEmulation.h"
+#include "support/MessageDirections.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <cerrno>
 
 using kestrin::bus::I2cMessage;
-using kestrin::bus::MessageDirection;
 using kestrin::i2cdev::BusOutcome;
 using kestrin::i2cdev::DeviceRequests;
 using kestrin::i2cdev::OpenFile;
@@ -20,11 +20,11 @@ using kestrin::i2cdev::Reply;
 using kestrin::testing::FakeArgument;
 using kestrin::testing::FakeBus;
 using kestrin::testing::FakeMemory;
+using kestrin::testing::R;
+using kestrin::testing::W;
 
 namespace {
 
-constexpr auto W = MessageDirection::Write;
-constexpr auto R = MessageDirection::Read;
 using Bytes = std::vector<std::uint8_t>;
 
 class Requests : public ::testing::Test {
